@@ -1,0 +1,86 @@
+// The panel's figures: the four metric records, the drive table, the redraw mask through which
+// their producers tell the drawing what changed, and the swap file and swap drive values.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "os2def.h"
+
+inline constexpr double BYTES_PER_MB = 1024000.0;
+
+using MetricId = LONG;
+inline constexpr MetricId METRIC_MEM = 0x100;
+inline constexpr MetricId METRIC_SFS = 0x101;
+inline constexpr MetricId METRIC_ASS = 0x102;
+inline constexpr MetricId METRIC_CPU = 0x103;
+
+inline constexpr ULONG REDRAW_MEM = 0x00000001;
+inline constexpr ULONG REDRAW_SFS = 0x00000002;
+inline constexpr ULONG REDRAW_ASS = 0x00000004;
+inline constexpr ULONG REDRAW_CPU_TEXT = 0x08000000;
+inline constexpr ULONG REDRAW_CPU_BARS = 0x10000000;
+inline constexpr ULONG REDRAW_ALL = 0xFFFFFFFF;
+
+// Room for the longest text of a figure and its terminating zero.
+inline constexpr int METRIC_TEXT_SIZE = 8;
+
+struct MetricItem {
+  // The last raw reading that was formatted: bytes (MEM, SFS, ASS) or the processor-load reading.
+  LLONG lastValue = 0;
+  char text[METRIC_TEXT_SIZE] = {};
+  LONG textLength = 0;
+  POINTL textPos;
+  RECTL eraseRect;
+  // Set once the first reading has been formatted, so that a first reading equal to the start
+  // value is shown too.
+  bool shown = false;
+};
+
+struct DriveEntry {
+  LONG driveNumber = 0;  // 3 = C: ... 26 = Z:
+  char name[4] = {};     // "c:"
+  ULLONG totalBytes = 0;
+  ULLONG freeBytes = 0;  // also the last value for change detection
+  char text[METRIC_TEXT_SIZE] = {};
+  LONG textLength = 0;
+  POINTL textPos;
+  RECTL eraseRect;
+  POINTL pieCentre;
+  POINTL highlightCentre;
+  LONG usedAngle = 0;
+  bool shown = false;  // the first reading has been formatted
+};
+
+// MEM, SFS, ASS, CPU; index = MetricId - METRIC_MEM.
+extern MetricItem MetricItems[4];
+extern DriveEntry* DriveTable;
+extern LONG DriveCount;
+extern std::atomic<ULONG> RedrawMask;
+
+// Taken around every formatting of a text and every drawing of the gauges, so that a paint on
+// the shell thread never sees a text that the update thread is rewriting. Taken before any
+// presentation space is obtained.
+extern std::mutex GaugeLock;
+
+// Swap file and swap drive (set once by ReadSwapPath).
+inline constexpr int SWAP_PATH_SIZE = 260;
+extern char SwapFilePath[SWAP_PATH_SIZE];
+extern LLONG SwapMinFree;
+extern LONG SwapDriveNumber;  // -1: no swap drive
+extern LONG SwapFileAngle;
+extern LONG SwapAvailAngle;
+
+// Formats value with the figure rules into item `id` (METRIC_MEM..METRIC_CPU) or drive row `id`.
+void SetMetricText(MetricId id, double value);
+// Writes the text of a figure into `out` (METRIC_TEXT_SIZE bytes); returns its length.
+int FormatFigure(double value, char* out);
+
+void ReadSwapPath();
+void UpdateFreeMemory();
+void UpdateSwapFileSize();
+void BuildDriveTable();
+void UpdateDriveSpace();
+
+// Back to the state of a freshly loaded library (tests only).
+void ResetMetricsForTest();

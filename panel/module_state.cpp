@@ -1,0 +1,6 @@
+// The panel's module-wide lifecycle state.
+#include "panel/panel.h"
+
+std::atomic<UCHAR> CurrentAttachState{ATTACH_NONE};
+std::atomic<std::uint32_t> PanelWindowValue{0};
+std::atomic<ULONG> MailNoticeActive{0};

@@ -1,0 +1,34 @@
+// The panel's module-wide lifecycle state and the update loop's controls.
+#pragma once
+
+#include <atomic>
+
+#include "os2def.h"
+
+enum AttachState : UCHAR {
+  ATTACH_NONE = 0,
+  ATTACH_RUNNING = 1,
+  ATTACH_PAUSED = 2,
+  ATTACH_RESUMABLE = 3,
+};
+
+extern std::atomic<UCHAR> CurrentAttachState;
+// The gauge panel window of the current attach; read by the update thread.
+extern std::atomic<std::uint32_t> PanelWindowValue;
+inline HWND PanelWindow() { return HWND{PanelWindowValue.load(std::memory_order_acquire)}; }
+
+extern std::atomic<ULONG> MailNoticeActive;
+
+MRESULT PanelWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Update loop and processor-load meter.
+void StartUpAndCalibrate(HWND panelWindow);
+void StartUpdateThread();
+// Takes effect at the top of a cycle; returns once the update thread is parked there (a sleeping
+// measuring window is cut short and its cycle draws and formats nothing).
+void PauseUpdateThread();
+void ResumeUpdateThread();
+double ElapsedMilliseconds();
+
+// Mail watcher hook run at every new minute; does nothing until the mail watcher exists.
+void CheckMailFile();

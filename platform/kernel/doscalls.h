@@ -1,0 +1,197 @@
+// The kernel calls of the host platform (Dos*), on Linux. Every call takes OS/2 paths and drive
+// numbers (1 = A:, 3 = C:) and returns NO_ERROR or an error number; nothing throws.
+#pragma once
+
+#include <string>
+
+#include "os2def.h"
+
+// ---- Threads -------------------------------------------------------------------------------
+
+using PFNTHREAD = void (*)(ULONG argument);
+
+inline constexpr ULONG CREATE_READY = 0;
+inline constexpr ULONG CREATE_SUSPENDED = 1;
+
+inline constexpr ULONG PRTYS_THREAD = 2;
+inline constexpr ULONG PRTYC_NOCHANGE = 0;
+inline constexpr ULONG PRTYC_IDLETIME = 1;
+inline constexpr ULONG PRTYC_REGULAR = 2;
+inline constexpr ULONG PRTYC_TIMECRITICAL = 3;
+inline constexpr ULONG PRTYC_FOREGROUNDSERVER = 4;
+
+APIRET DosCreateThread(TID* ptid, PFNTHREAD pfn, ULONG argument, ULONG flags, ULONG cbStack);
+APIRET DosResumeThread(TID tid);
+APIRET DosSleep(ULONG milliseconds);
+// tid 0 is the calling thread. Lack of permission for a class is never an error.
+APIRET DosSetPriority(ULONG scope, ULONG priorityClass, LONG levelChange, ULONG tid);
+// The platform id of the calling thread (the id that DosCreateThread reported for it; threads
+// not made by DosCreateThread get an id of their own at their first call).
+TID DosQueryCurrentThreadId();
+
+// ---- Time ----------------------------------------------------------------------------------
+
+struct QWORD {
+  ULONG ulLo = 0;
+  ULONG ulHi = 0;
+};
+
+struct DATETIME {
+  UCHAR hours = 0;
+  UCHAR minutes = 0;
+  UCHAR seconds = 0;
+  UCHAR hundredths = 0;
+  UCHAR day = 0;
+  UCHAR month = 0;
+  USHORT year = 0;
+  SHORT timezone = 0;
+  UCHAR weekday = 0;
+};
+
+APIRET DosTmrQueryFreq(ULONG* pulFrequency);
+APIRET DosTmrQueryTime(QWORD* pqwTime);  // steady tick count in ticks of DosTmrQueryFreq
+APIRET DosGetDateTime(DATETIME* pdt);    // local wall clock
+
+inline constexpr ULONG QSV_BOOT_DRIVE = 5;
+inline constexpr ULONG QSV_MS_COUNT = 14;
+inline constexpr ULONG QSV_NUMPROCESSORS = 26;
+
+// Fills one ULONG per index from iStart to iLast into the buffer.
+APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, void* pBuf, ULONG cbBuf);
+
+// ---- Processor load ------------------------------------------------------------------------
+
+inline constexpr ULONG CMD_KI_RDCNT = 0x63;
+
+// Per processor, in ticks of DosTmrQueryFreq, each as a low and a high half.
+struct CPUUTIL {
+  ULONG ulTimeLow = 0, ulTimeHigh = 0;  // time since boot
+  ULONG ulIdleLow = 0, ulIdleHigh = 0;  // idle time
+  ULONG ulBusyLow = 0, ulBusyHigh = 0;  // busy time
+  ULONG ulIntrLow = 0, ulIntrHigh = 0;  // interrupt time
+};
+
+// CMD_KI_RDCNT: parm1 points at an array of CPUUTIL with one element per processor
+// (QSV_NUMPROCESSORS).
+APIRET DosPerfSysCall(ULONG command, std::uintptr_t parm1, ULONG parm2, ULONG parm3);
+
+// ---- Memory --------------------------------------------------------------------------------
+
+// What the kernel calls available memory, in bytes.
+APIRET DosMemAvail(ULLONG* pcbAvailable);
+
+// ---- Drives, directories and devices -------------------------------------------------------
+
+// *pdisknum: the current drive; *plogical: bit 0 = A: ... bit 25 = Z: for each existing drive.
+APIRET DosQueryCurrentDisk(ULONG* pdisknum, ULONG* plogical);
+// The current directory of drive disknum (0: the current drive), without drive and leading
+// backslash. *pcbBuf is the buffer's size in; the length needed (with the zero) when too small.
+APIRET DosQueryCurrentDir(ULONG disknum, char* pBuf, ULONG* pcbBuf);
+APIRET DosSetDefaultDisk(ULONG disknum);
+APIRET DosSetCurrentDir(PCSZ pszDir);  // also moves the process's working directory
+
+inline constexpr ULONG IOCTL_DISK = 8;
+inline constexpr ULONG DSK_GETDEVICEPARAMS = 0x63;
+inline constexpr BYTE DEVTYPE_FIXED = 5;
+inline constexpr std::size_t DEVICE_TYPE_OFFSET = 33;  // in the 36-byte data packet
+
+// hDevice -1 (HFILE{0xFFFFFFFF}) with a parameter packet {command 0, unit} asks for a drive.
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, void* pParams,
+                   ULONG cbParmLenMax, ULONG* pcbParmLen, void* pData, ULONG cbDataLenMax,
+                   ULONG* pcbDataLen);
+
+inline constexpr ULONG FSIL_ALLOC = 1;
+
+// Level 1 answer; the counts are 64-bit so that large disks keep their size.
+struct FSALLOCATE {
+  ULONG idFileSystem = 0;
+  ULONG cSectorUnit = 0;
+  ULLONG cUnit = 0;
+  ULLONG cUnitAvail = 0;
+  ULONG cbSector = 0;
+};
+
+APIRET DosQueryFSInfo(ULONG disknum, ULONG level, void* pBuf, ULONG cbBuf);
+
+inline constexpr ULONG FSAIL_QUERYNAME = 1;
+
+// Level 1 fills an FSQBUFFER2 layout: USHORT iType, cbName, cbFSDName, cbFSAData; then the
+// zero-terminated device name, then the zero-terminated file-system driver name.
+APIRET DosQueryFSAttach(PCSZ pszDeviceName, ULONG ordinal, ULONG level, BYTE* pfsqb,
+                        ULONG* pcbBuffLength);
+
+// ---- Files ---------------------------------------------------------------------------------
+
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+inline constexpr ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+inline constexpr ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+inline constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+inline constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
+inline constexpr ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
+inline constexpr ULONG OPEN_ACCESS_READWRITE = 0x0002;
+inline constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+
+// Byte mode always: no line-end translation.
+APIRET DosOpen(PCSZ pszFileName, HFILE* phf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, void* reserved);
+APIRET DosRead(HFILE hf, void* pBuffer, ULONG cbRead, ULONG* pcbActual);
+APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, ULONG* pcbActual);
+APIRET DosClose(HFILE hf);  // reports a failed flush of written data
+APIRET DosMove(PCSZ pszOld, PCSZ pszNew);  // rename; replaces an existing target
+APIRET DosDelete(PCSZ pszFile);
+
+inline constexpr ULONG FIL_STANDARDL = 11;
+
+struct FILESTATUS3L {
+  ULLONG cbFile = 0;
+  LLONG lastWriteTime = 0;  // whole seconds since 1970, as stat reports them
+  ULONG attrFile = 0;       // FILE_DIRECTORY for a directory
+};
+inline constexpr ULONG FILE_DIRECTORY = 0x10;
+
+APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo);
+
+// ---- Modules and programs ------------------------------------------------------------------
+
+// On failure pszFailName receives the loader's reason.
+APIRET DosLoadModule(char* pszFailName, ULONG cbFailName, PCSZ pszModName, HMODULE* phmod);
+APIRET DosFreeModule(HMODULE hmod);
+APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, void** ppfn);
+// The module that holds the given address (the caller's own library, for example).
+APIRET DosQueryModuleFromAddress(const void* address, HMODULE* phmod);
+APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, char* pszName);  // an OS/2 path
+
+inline constexpr ULONG EXEC_ASYNC = 1;
+
+struct RESULTCODES {
+  ULONG codeTerminate = 0;
+  ULONG codeResult = 0;  // the child's process id for EXEC_ASYNC
+};
+
+// Starts pszName without a shell in the current directory with the caller's environment. The
+// argument and environment strings must be null: no argument strings are passed. The child is
+// reaped by the platform.
+APIRET DosExecPgm(char* pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv,
+                  RESULTCODES* pRes, PCSZ pszName);
+
+// ---- Hosting (not OS/2 calls) --------------------------------------------------------------
+
+namespace pmhost {
+
+// Every machine reading comes from the simulated machine in `path` from now on. Returns false
+// and a message that names the file and line when it cannot be read or parsed.
+bool UseSimulatedMachine(const char* path, std::string* error);
+// Back to the Linux machine.
+void UseLinuxMachine();
+// Reads the simulated machine's file again now if it changed (it is also checked on its own).
+void RefreshSimulatedMachine();
+
+// OS/2 path <-> Linux path through the drive map. False when no drive holds the path.
+bool Os2ToLinuxPath(const char* os2Path, std::string* linuxPath);
+bool LinuxToOs2Path(const char* linuxPath, std::string* os2Path);
+
+// The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell.
+std::string HomeDirectory();
+
+}  // namespace pmhost

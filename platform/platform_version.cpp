@@ -1,0 +1,4 @@
+// The release of the host platform, for pmshell's --version and bug reports.
+namespace pmhost {
+const char* PlatformVersion() { return "1.0"; }
+}  // namespace pmhost

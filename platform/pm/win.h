@@ -1,0 +1,197 @@
+// The window manager of the host platform (Win*): windows, message queues, painting and
+// presentation parameters. A window's procedure runs only on the thread that created it; any
+// thread may draw into, invalidate and update any window without waiting for its owner.
+#pragma once
+
+#include <string>
+
+#include "os2def.h"
+
+using PFNWP = MRESULT (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+struct QMSG {
+  HWND hwnd;
+  ULONG msg = 0;
+  MPARAM mp1 = 0;
+  MPARAM mp2 = 0;
+  ULONG time = 0;
+  POINTL ptl;
+};
+
+// Position and size of a window, relative to its parent.
+struct SWP {
+  ULONG fl = 0;
+  LONG cy = 0;
+  LONG cx = 0;
+  LONG y = 0;
+  LONG x = 0;
+  HWND hwndInsertBehind;
+  HWND hwnd;
+};
+
+// Special window handles.
+inline constexpr HWND HWND_DESKTOP{1};
+inline constexpr HWND HWND_OBJECT{2};
+inline constexpr HWND HWND_TOP{3};
+inline constexpr HWND HWND_BOTTOM{4};
+
+// Window classes are names; the platform's predefined classes are small numbers in the pointer.
+inline const char* WinClassFromNumber(std::uintptr_t number) {
+  return reinterpret_cast<const char*>(number);
+}
+inline const char* const WC_FRAME = WinClassFromNumber(0xFFFF0001);
+inline const char* const WC_BUTTON = WinClassFromNumber(0xFFFF0003);
+inline const char* const WC_STATIC = WinClassFromNumber(0xFFFF0005);
+inline const char* const WC_ENTRYFIELD = WinClassFromNumber(0xFFFF0006);
+
+// Window styles.
+inline constexpr ULONG WS_VISIBLE = 0x80000000;
+inline constexpr ULONG WS_DISABLED = 0x40000000;
+inline constexpr ULONG WS_CLIPCHILDREN = 0x20000000;
+inline constexpr ULONG WS_CLIPSIBLINGS = 0x10000000;
+inline constexpr ULONG CS_SIZEREDRAW = 0x00000004;
+
+// Messages.
+inline constexpr ULONG WM_NULL = 0x0000;
+inline constexpr ULONG WM_CREATE = 0x0001;
+inline constexpr ULONG WM_DESTROY = 0x0002;
+inline constexpr ULONG WM_ENABLE = 0x0004;
+inline constexpr ULONG WM_SHOW = 0x0005;
+inline constexpr ULONG WM_MOVE = 0x0006;
+inline constexpr ULONG WM_SIZE = 0x0007;
+inline constexpr ULONG WM_ACTIVATE = 0x000D;
+inline constexpr ULONG WM_SETFOCUS = 0x000F;
+inline constexpr ULONG WM_COMMAND = 0x0020;
+inline constexpr ULONG WM_CONTROL = 0x0030;
+inline constexpr ULONG WM_PAINT = 0x0023;
+inline constexpr ULONG WM_TIMER = 0x0024;
+inline constexpr ULONG WM_CLOSE = 0x0029;
+inline constexpr ULONG WM_QUIT = 0x002A;
+inline constexpr ULONG WM_INITDLG = 0x003B;
+inline constexpr ULONG WM_PRESPARAMCHANGED = 0x005E;
+inline constexpr ULONG WM_MOUSEMOVE = 0x0070;
+inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
+inline constexpr ULONG WM_BUTTON1UP = 0x0072;
+inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
+inline constexpr ULONG WM_BUTTON2DOWN = 0x0074;
+inline constexpr ULONG WM_BUTTON2UP = 0x0075;
+inline constexpr ULONG WM_BUTTON2DBLCLK = 0x0076;
+inline constexpr ULONG WM_CHAR = 0x007A;
+inline constexpr ULONG WM_CONTEXTMENU = 0x0093;
+inline constexpr ULONG WM_BUTTON1CLICK = 0x0413;
+inline constexpr ULONG WM_BUTTON2CLICK = 0x0416;
+inline constexpr ULONG WM_USER = 0x1000;
+
+// Mouse messages carry the pointer position in window pels: mp1 = MPFROM2SHORT(x, y).
+
+// WinSetWindowPos flags.
+inline constexpr ULONG SWP_SIZE = 0x0001;
+inline constexpr ULONG SWP_MOVE = 0x0002;
+inline constexpr ULONG SWP_ZORDER = 0x0004;
+inline constexpr ULONG SWP_SHOW = 0x0008;
+inline constexpr ULONG SWP_HIDE = 0x0010;
+
+// WinQueryWindow.
+inline constexpr LONG QW_NEXT = 0;
+inline constexpr LONG QW_PREV = 1;
+inline constexpr LONG QW_TOP = 2;
+inline constexpr LONG QW_BOTTOM = 3;
+inline constexpr LONG QW_OWNER = 4;
+inline constexpr LONG QW_PARENT = 5;
+
+// WinQuerySysValue.
+inline constexpr LONG SV_DBLCLKTIME = 2;
+inline constexpr LONG SV_CXSCREEN = 20;
+inline constexpr LONG SV_CYSCREEN = 21;
+
+// Presentation parameters.
+inline constexpr ULONG PP_FONTNAMESIZE = 15;
+
+// Window words.
+inline constexpr LONG QWL_USER = 0;
+
+HAB WinInitialize(ULONG options);
+BOOL WinTerminate(HAB hab);
+HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
+BOOL WinDestroyMsgQueue(HMQ hmq);
+BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
+MRESULT WinDispatchMsg(HAB hab, const QMSG* pqmsg);
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+HMQ WinQueryWindowQueue(HWND hwnd);  // the queue of the thread that owns the window
+
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                      ULONG cbWindowData);
+
+// A window whose parent is HWND_DESKTOP is a top-level window with a surface of its own.
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+                     LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+                     PVOID pCtlData, PVOID pPresParams);
+BOOL WinDestroyWindow(HWND hwnd);  // WM_DESTROY to the window and all its children
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+HWND WinWindowFromID(HWND hwndParent, ULONG id);
+HWND WinQueryWindow(HWND hwnd, LONG cmd);
+ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
+BOOL WinIsWindow(HAB hab, HWND hwnd);
+BOOL WinIsWindowVisible(HWND hwnd);
+BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                     ULONG fl);
+BOOL WinShowWindow(HWND hwnd, BOOL show);
+BOOL WinEnableWindow(HWND hwnd, BOOL enable);
+BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, char* pchBuffer);
+BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value);
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* p);
+void* WinQueryWindowPtr(HWND hwnd, LONG index);
+BOOL WinSetFocus(HWND hwndDesktop, HWND hwnd);
+HWND WinQueryFocus(HWND hwndDesktop);
+HAB WinQueryAnchorBlock(HWND hwnd);
+LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
+BOOL WinUpdateWindow(HWND hwnd);
+HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint);
+BOOL WinEndPaint(HPS hps);
+HPS WinGetPS(HWND hwnd);
+BOOL WinReleasePS(HPS hps);
+BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, const void* pbParam);
+// The presentation parameter's bytes, or 0 when the window has none of that id.
+ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG cbBuf, void* pbBuf);
+
+// ---- Hosting (not OS/2 calls) --------------------------------------------------------------
+
+namespace pmhost {
+
+enum class DisplayKind { kHeadless, kX11 };
+
+// Chooses the display before the first window: x11 when `kind` asks for it and the server in
+// $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
+DisplayKind StartDisplay(DisplayKind kind, std::string* error);
+
+// Top-level window kinds on the x11 display: the LaunchPad and its drawer are undecorated and
+// stay above other windows; everything else is an ordinary decorated window.
+void SetTopLevelUndecorated(HWND topLevel, bool undecorated);
+
+// A PNG of one top-level window, or of several laid out as on the screen when more are given.
+bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::string* error);
+
+// The colour of one pel of a window, in window pels (lower-left origin), as 0xRRGGBB; -1 when
+// the window or the pel does not exist. Reads what has been drawn, without waiting for paints.
+long ReadPel(HWND hwnd, LONG x, LONG y);
+
+// Input injection on the headless display, in window pels: a press and a release of button 1
+// or 2, as the display driver would report it (clicks and double clicks follow from these).
+void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
+// The window manager's close request for a top-level window.
+void InjectClose(HWND topLevel);
+
+// Runs the messages waiting for the calling thread's windows, and their paints, then returns.
+void ProcessPendingMessages();
+
+}  // namespace pmhost
