@@ -191,6 +191,10 @@ void RefreshSimulatedMachine();
 bool Os2ToLinuxPath(const char* os2Path, std::string* linuxPath);
 bool LinuxToOs2Path(const char* linuxPath, std::string* os2Path);
 
+// The kernel's swap table: the first active swap area that is a regular file, as an OS/2 path.
+// False when the kernel swaps only to partitions or compressed memory, or no drive holds it.
+bool QueryKernelSwapFile(std::string* os2Path);
+
 // The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell.
 std::string HomeDirectory();
 
