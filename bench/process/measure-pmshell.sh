@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Whole-process figures of pmshell with the panel on a real X server (Xvfb) and the real machine,
+# quiet: CPU seconds per minute, peak resident memory and context switches per second.
+#   bench/process/measure-pmshell.sh [build-dir] [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+seconds=${2:-60}
+bin=$PWD/$build/bin
+[[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "build first: $bin has no pmshell" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'kill $shell $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export PMSHELL_HOME=$work/home
+mkdir -p "$PMSHELL_HOME"
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display
+
+(cd "$bin" && ./setclass -r >/dev/null)
+"$bin/pmshell" >/dev/null 2>&1 &
+shell=$!
+sleep 5  # let start-up and the first full redraw pass before measuring
+
+# Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
+cpu() { cat /proc/$shell/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
+switches() { cat /proc/$shell/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+cpu0=$(cpu); sw0=$(switches)
+sleep "$seconds"
+cpu1=$(cpu); sw1=$(switches)
+hwm=$(awk '/VmHWM/ {print $2}' "/proc/$shell/status")
+
+awk -v c=$((cpu1 - cpu0)) -v s="$seconds" -v w=$((sw1 - sw0)) -v h="$hwm" 'BEGIN {
+  printf "cpu seconds per minute: %.4f\n", c / 1e9 * 60 / s
+  printf "peak resident memory:   %.2f MiB\n", h / 1024
+  printf "context switches/s:     %.2f\n", w / s
+}'
