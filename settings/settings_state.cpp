@@ -1,0 +1,30 @@
+// The settings' module-wide state.
+#include <cstring>
+
+#include "settings/settings.h"
+
+PanelSettings Settings;
+std::mutex SettingsTextLock;
+std::atomic<ULONG> MailStartDelay{0};
+std::atomic<bool> ClockWindowShown{true};
+char ClassFilePath[CLASS_FILE_PATH_SIZE] = {};
+
+void ResetSettingsForTest() {
+  std::memset(Settings.signature, 0, sizeof Settings.signature);
+  Settings.version = 0;
+  Settings.revision = 0;
+  Settings.recordSize = 0;
+  Settings.flags.store(0);
+  Settings.mailDelayMinutes.store(0);
+  Settings.mailLoopMinutes.store(0);
+  Settings.mailSeenSize.store(0);
+  Settings.mailSeenTime.store(0);
+  {
+    std::lock_guard<std::mutex> lock(SettingsTextLock);
+    std::memset(Settings.mailFile, 0, sizeof Settings.mailFile);
+    std::memset(Settings.mailReader, 0, sizeof Settings.mailReader);
+  }
+  MailStartDelay.store(0);
+  ClockWindowShown.store(true);
+  std::memset(ClassFilePath, 0, sizeof ClassFilePath);
+}
