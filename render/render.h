@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "gpi/gpi.h"
+#include "kernel/doscalls.h"
 #include "os2def.h"
 
 inline constexpr ULONG PANEL_WINDOW_ID = 42;
@@ -48,3 +50,53 @@ void DrawClock();
 
 // Back to the state of a freshly loaded library (tests only).
 void ResetRenderForTest();
+
+// ---- Layout arithmetic ---------------------------------------------------------------------
+
+// A screen this high or lower gets the shorter panel.
+inline constexpr LONG LOW_SCREEN_HEIGHT = 768;
+
+// Width of a drive column and of the value column, from the measured width of "88888.8".
+LONG PanelColumnWidth(LONG digitsWidth);
+// Left x of the label column: right of the drive columns of DriveTable.
+LONG PanelLabelX(LONG columnWidth);
+// Everything ComputePanelLayout derives once the panel font has been measured: digitsWidth is
+// the width of "88888.8", labelWidth that of "MMM". Fills PanelLayout and the geometry of the
+// metric items and the drive rows.
+void LayOutPanel(LONG digitsWidth, LONG labelWidth, LONG screenHeight);
+
+// ---- Clock window and its off-screen bitmap ------------------------------------------------
+
+inline constexpr LONG CLOCK_SIZE = 64;
+inline constexpr ULONG CLOCK_PIXELS_SIZE = CLOCK_SIZE * CLOCK_SIZE * 3;
+inline constexpr int SECONDS_SQUARE_COUNT = 14;
+
+// The clock picture's pixels: 64 rows of 64 blue-green-red pels, bottom row first. Made once
+// and kept for the life of the module; null only when it could not be allocated.
+extern BYTE* ClockPixels;
+extern HWND ClockWindow;
+extern HDC ClockMemoryDC;
+extern HPS ClockMemoryPS;
+extern HBITMAP ClockBitmap;
+extern BITMAPINFOHEADER2 ClockBitmapHeader;
+// Target lower left, target upper right, source lower left.
+extern POINTL ClockCopyPoints[3];
+
+extern FATTRS ClockFont;
+extern SIZEF TimeCharBox;
+extern SIZEF DateCharBox;
+extern POINTL TimePos;
+extern POINTL TimeHighlightPos;
+extern POINTL TimeShadowPos;
+extern POINTL DatePos;
+extern POINTL DateHighlightPos;
+extern POINTL DateShadowPos;
+
+// The minute of the last DrawClock; 61 until the first, so that the first is a new minute.
+extern UCHAR LastMinuteSeen;
+// Bit i: seconds lamp i is lit now.
+extern USHORT LitSquares;
+extern const RECTL SecondsSquares[SECONDS_SQUARE_COUNT];
+
+// DrawClock with a given reading of the wall clock.
+void DrawClockAt(const DATETIME& now);

@@ -1,0 +1,128 @@
+// The clock picture: the engraved time and date, and the seconds lamps, drawn into the clock's
+// off-screen bitmap once a second; the clock window then copies it to the screen.
+#include <cstdio>
+
+#include "gpi/gpi.h"
+#include "kernel/doscalls.h"
+#include "panel/panel.h"
+#include "pm/win.h"
+#include "render/render.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr LONG CLOCK_FONT_ID = 1;
+// Squares 0..8 count the units of the seconds, squares 9..13 the tens.
+constexpr int FIRST_TENS_SQUARE = 9;
+
+// Raised letters: a white highlight up and left, a black shadow down and right, and the text in
+// the background colour between them.
+void DrawEngraved(HPS hps, POINTL highlight, POINTL shadow, POINTL at, LONG count,
+                  const char* text) {
+  GpiSetColor(hps, CLR_WHITE);
+  GpiCharStringAt(hps, &highlight, count, text);
+  GpiSetColor(hps, CLR_BLACK);
+  GpiCharStringAt(hps, &shadow, count, text);
+  GpiSetColor(hps, CLR_PALEGRAY);
+  GpiCharStringAt(hps, &at, count, text);
+}
+
+// An unlit lamp sunk into the face: dark red, lit from the bottom right.
+void DrawUnlitLamp(HPS hps, const RECTL& r) {
+  WinFillRect(hps, &r, CLR_DARKRED);
+  const POINTL bottomLeft{r.xLeft, r.yBottom};
+  const POINTL bottomRight{r.xRight, r.yBottom};
+  const POINTL topRight{r.xRight, r.yTop};
+  const POINTL topLeft{r.xLeft, r.yTop};
+  GpiSetColor(hps, CLR_WHITE);
+  GpiMove(hps, &bottomLeft);
+  GpiLine(hps, &bottomRight);
+  GpiLine(hps, &topRight);
+  GpiSetColor(hps, CLR_DARKGRAY);
+  GpiLine(hps, &topLeft);
+  GpiLine(hps, &bottomLeft);
+}
+
+void DrawWholeClock(HPS hps, const DATETIME& now, bool showSeconds) {
+  RepaintAllPending.store(0, std::memory_order_relaxed);
+  if (ClockPixels != nullptr) {
+    GpiSetBitmapBits(hps, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
+  }
+
+  // Room for any byte the reading may hold; the picture shows the first 5 and 8 characters.
+  char time[16];
+  char date[16];
+  std::snprintf(time, sizeof time, "%02d:%02d", now.hours, now.minutes);
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", now.day, now.month, now.year % 100);
+
+  GpiCreateLogFont(hps, nullptr, CLOCK_FONT_ID, &ClockFont);
+  GpiSetCharSet(hps, CLOCK_FONT_ID);
+  GpiSetCharBox(hps, &TimeCharBox);
+  DrawEngraved(hps, TimeHighlightPos, TimeShadowPos, TimePos, 5, time);
+  GpiSetCharBox(hps, &DateCharBox);
+  DrawEngraved(hps, DateHighlightPos, DateShadowPos, DatePos, 8, date);
+  GpiSetCharSet(hps, LCID_DEFAULT);
+  GpiDeleteSetId(hps, CLOCK_FONT_ID);
+
+  if (showSeconds) {
+    for (const RECTL& square : SecondsSquares) DrawUnlitLamp(hps, square);
+    LitSquares = 0;
+  }
+}
+
+USHORT LitSquaresAt(int seconds) {
+  const int tens = seconds / 10;
+  const int units = seconds % 10;
+  const unsigned unitBits = (1u << units) - 1;
+  const unsigned tensBits = ((1u << tens) - 1) << FIRST_TENS_SQUARE;
+  return static_cast<USHORT>(unitBits | tensBits);
+}
+
+// Only the lamps that went on or off are refilled; their borders stay as drawn.
+void UpdateLamps(HPS hps, int seconds) {
+  const USHORT lit = LitSquaresAt(seconds);
+  const USHORT changed = lit ^ LitSquares;
+  for (int i = 0; i < SECONDS_SQUARE_COUNT; ++i) {
+    if (!(changed & (1u << i))) continue;
+    const RECTL& r = SecondsSquares[i];
+    const RECTL inner{r.xLeft + 1, r.yBottom + 1, r.xRight, r.yTop};
+    WinFillRect(hps, &inner, (lit & (1u << i)) ? CLR_RED : CLR_DARKRED);
+  }
+  LitSquares = lit;
+}
+
+void ShowClockWindow() {
+  const HWND drawer = WinQueryWindow(PanelWindow(), QW_PARENT);
+  const HWND clock = WinWindowFromID(drawer, CLOCK_WINDOW_ID);
+  WinInvalidateRect(clock, nullptr, FALSE);
+  WinUpdateWindow(clock);
+}
+
+}  // namespace
+
+void DrawClockAt(const DATETIME& now) {
+  // The minute tick serves the whole module, whether the clock shows or not.
+  if (now.minutes != LastMinuteSeen) {
+    LastMinuteSeen = now.minutes;
+    CheckMailFile();
+    RepaintAllPending.store(1, std::memory_order_relaxed);
+  }
+
+  const ULONG flags = Settings.flags.load(std::memory_order_relaxed);
+  // While a mail notice shows, the animation owns the bitmap.
+  if (!(flags & SHOW_CLOCK) || MailNoticeActive.load(std::memory_order_relaxed)) return;
+
+  const bool showSeconds = (flags & SHOW_SECONDS) != 0;
+  if (RepaintAllPending.load(std::memory_order_relaxed)) {
+    DrawWholeClock(ClockMemoryPS, now, showSeconds);
+  } else if (showSeconds) {
+    UpdateLamps(ClockMemoryPS, now.seconds);
+  }
+  ShowClockWindow();
+}
+
+void DrawClock() {
+  DATETIME now;
+  DosGetDateTime(&now);
+  DrawClockAt(now);
+}
