@@ -71,6 +71,10 @@ extern LONG SwapDriveNumber;  // -1: no swap drive
 extern LONG SwapFileAngle;
 extern LONG SwapAvailAngle;
 
+// The calls below do not take GaugeLock themselves: the update thread holds it around each of
+// them (and the start-up calls run before the update thread exists), so that a paint never meets
+// a text or an angle half rewritten.
+
 // Formats value with the figure rules into item `id` (METRIC_MEM..METRIC_CPU) or drive row `id`.
 void SetMetricText(MetricId id, double value);
 // Writes the text of a figure into `out` (METRIC_TEXT_SIZE bytes); returns its length.

@@ -1,0 +1,187 @@
+// The settings file beside the class library: 546 bytes, the record's eleven fields back to back,
+// integers little-endian.
+#include <array>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "kernel/doscalls.h"
+#include "settings/settings.h"
+
+namespace {
+
+using Text = std::array<char, SETTINGS_TEXT_SIZE>;
+
+// The record as it stands in the file, copied out of (or into) the shared record in one place.
+struct SettingsImage {
+  char signature[4] = {};
+  ULONG version = 0;
+  USHORT revision = 0;
+  ULONG recordSize = 0;
+  ULONG flags = 0;
+  LONG mailDelayMinutes = 0;
+  LONG mailLoopMinutes = 0;
+  LONG mailSeenSize = 0;
+  LONG mailSeenTime = 0;
+  Text mailFile = {};
+  Text mailReader = {};
+};
+
+constexpr char TEMPORARY_SUFFIX[] = ".tmp";
+
+SettingsImage DefaultSettings() {
+  SettingsImage image;
+  std::memcpy(image.signature, "qxt", 4);
+  image.version = 3;
+  image.revision = 0;
+  image.recordSize = 548;
+  image.flags = SHOW_CLOCK | SHOW_SECONDS;
+  image.mailDelayMinutes = 2;
+  image.mailLoopMinutes = 30;
+  return image;
+}
+
+SettingsImage CurrentSettings() {
+  SettingsImage image;
+  std::memcpy(image.signature, Settings.signature, sizeof image.signature);
+  image.version = Settings.version;
+  image.revision = Settings.revision;
+  image.recordSize = Settings.recordSize;
+  image.flags = Settings.flags.load(std::memory_order_relaxed);
+  image.mailDelayMinutes = Settings.mailDelayMinutes.load(std::memory_order_relaxed);
+  image.mailLoopMinutes = Settings.mailLoopMinutes.load(std::memory_order_relaxed);
+  image.mailSeenSize = Settings.mailSeenSize.load(std::memory_order_relaxed);
+  image.mailSeenTime = Settings.mailSeenTime.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(SettingsTextLock);
+  std::memcpy(image.mailFile.data(), Settings.mailFile, SETTINGS_TEXT_SIZE);
+  std::memcpy(image.mailReader.data(), Settings.mailReader, SETTINGS_TEXT_SIZE);
+  return image;
+}
+
+void ApplySettings(const SettingsImage& image) {
+  std::memcpy(Settings.signature, image.signature, sizeof Settings.signature);
+  Settings.version = image.version;
+  Settings.revision = image.revision;
+  Settings.recordSize = image.recordSize;
+  Settings.flags.store(image.flags, std::memory_order_relaxed);
+  Settings.mailDelayMinutes.store(image.mailDelayMinutes, std::memory_order_relaxed);
+  Settings.mailLoopMinutes.store(image.mailLoopMinutes, std::memory_order_relaxed);
+  Settings.mailSeenSize.store(image.mailSeenSize, std::memory_order_relaxed);
+  Settings.mailSeenTime.store(image.mailSeenTime, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(SettingsTextLock);
+  std::memcpy(Settings.mailFile, image.mailFile.data(), SETTINGS_TEXT_SIZE);
+  std::memcpy(Settings.mailReader, image.mailReader.data(), SETTINGS_TEXT_SIZE);
+}
+
+// A text without its zero keeps its first 255 characters.
+void TerminateText(Text* text) {
+  if (std::memchr(text->data(), '\0', text->size()) == nullptr) text->back() = '\0';
+}
+
+// Reads one field of `size` bytes; a field that the file does not hold completely keeps its value.
+void ReadField(HFILE file, void* field, ULONG size) {
+  BYTE bytes[SETTINGS_TEXT_SIZE];
+  ULONG got = 0;
+  if (DosRead(file, bytes, size, &got) == NO_ERROR && got == size) std::memcpy(field, bytes, size);
+}
+
+template <class Integer>
+void ReadInteger(HFILE file, Integer* value) {
+  BYTE bytes[sizeof(Integer)];
+  std::memset(bytes, 0, sizeof bytes);
+  ULONG got = 0;
+  if (DosRead(file, bytes, sizeof bytes, &got) != NO_ERROR || got != sizeof bytes) return;
+  using Unsigned = std::make_unsigned_t<Integer>;
+  Unsigned result = 0;
+  for (std::size_t i = 0; i < sizeof bytes; ++i) result |= Unsigned{bytes[i]} << (8 * i);
+  *value = static_cast<Integer>(result);
+}
+
+bool WriteBytes(HFILE file, const void* bytes, ULONG size) {
+  ULONG written = 0;
+  return DosWrite(file, bytes, size, &written) == NO_ERROR && written == size;
+}
+
+template <class Integer>
+bool WriteInteger(HFILE file, Integer value) {
+  BYTE bytes[sizeof(Integer)];
+  const auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
+  for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<BYTE>(bits >> (8 * i));
+  return WriteBytes(file, bytes, sizeof bytes);
+}
+
+bool WriteImage(HFILE file, const SettingsImage& image) {
+  return WriteBytes(file, image.signature, sizeof image.signature) &&
+         WriteInteger(file, image.version) && WriteInteger(file, image.revision) &&
+         WriteInteger(file, image.recordSize) && WriteInteger(file, image.flags) &&
+         WriteInteger(file, image.mailDelayMinutes) && WriteInteger(file, image.mailLoopMinutes) &&
+         WriteInteger(file, image.mailSeenSize) && WriteInteger(file, image.mailSeenTime) &&
+         WriteBytes(file, image.mailFile.data(), SETTINGS_TEXT_SIZE) &&
+         WriteBytes(file, image.mailReader.data(), SETTINGS_TEXT_SIZE);
+}
+
+// The settings file is named after the library: lower case, extension "cfg".
+void DeriveSettingsPath() {
+  for (char* c = ClassFilePath; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  }
+  const std::size_t length = std::strlen(ClassFilePath);
+  if (length >= 3) std::memcpy(ClassFilePath + length - 3, "cfg", 3);
+}
+
+}  // namespace
+
+void LoadSettings() {
+  DeriveSettingsPath();
+
+  HFILE file;
+  ULONG action = 0;
+  SettingsImage image;
+  if (DosOpen(ClassFilePath, &file, &action, 0, 0,
+              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+    image = DefaultSettings();
+  } else {
+    // A short file sets the fields it holds; the others keep what the record held.
+    image = CurrentSettings();
+    ReadField(file, image.signature, sizeof image.signature);
+    ReadInteger(file, &image.version);
+    ReadInteger(file, &image.revision);
+    ReadInteger(file, &image.recordSize);
+    ReadInteger(file, &image.flags);
+    ReadInteger(file, &image.mailDelayMinutes);
+    ReadInteger(file, &image.mailLoopMinutes);
+    ReadInteger(file, &image.mailSeenSize);
+    ReadInteger(file, &image.mailSeenTime);
+    ReadField(file, image.mailFile.data(), SETTINGS_TEXT_SIZE);
+    ReadField(file, image.mailReader.data(), SETTINGS_TEXT_SIZE);
+    DosClose(file);
+    TerminateText(&image.mailFile);
+    TerminateText(&image.mailReader);
+  }
+  ApplySettings(image);
+
+  // The delay wraps as 32-bit milliseconds, like the value it is compared with.
+  MailStartDelay.store(static_cast<ULONG>(image.mailDelayMinutes) * 60000u);
+  ClockWindowShown.store((image.flags & (SHOW_CLOCK | WATCH_MAIL)) != 0);
+}
+
+void SaveSettings() {
+  // The record goes to a temporary file beside the settings file, which replaces the old file
+  // only once every byte is written; a full disk or a crash never leaves a damaged file.
+  const SettingsImage image = CurrentSettings();
+  const std::string temporaryPath = std::string(ClassFilePath) + TEMPORARY_SUFFIX;
+
+  HFILE file;
+  ULONG action = 0;
+  if (DosOpen(temporaryPath.c_str(), &file, &action, 0, 0,
+              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+    return;
+  }
+  const bool written = WriteImage(file, image);
+  const bool closed = DosClose(file) == NO_ERROR;
+  if (!written || !closed || DosMove(temporaryPath.c_str(), ClassFilePath) != NO_ERROR) {
+    DosDelete(temporaryPath.c_str());
+  }
+}
