@@ -39,7 +39,7 @@ struct somOverrideMethod {
 // A static class description.
 struct somStaticClassInfo {
   const char* className;
-  const char* parentName;  // the only parent
+  const char* parentName;  // the only parent; null for a root class
   long parentMajorVersion;
   long parentMinorVersion;
   long majorVersion;
@@ -63,6 +63,23 @@ SOMClass* somFindClassByName(const char* className);
 const char* somClassName(const SOMClass* cls);
 // Allocates a new object of the class (zero-filled, of the class's instance size).
 SOMObject* somNewObject(SOMClass* cls);
+void somFreeObject(SOMObject* object);
+
+// For the classes of the platform itself: a class that introduces methods. Each new method gets
+// a fresh token, written to `token` (a field of the class's class data record). The instance
+// size grows to `instanceSize` when that is larger than the parent's.
+struct somNewMethod {
+  somMToken* token;
+  somMethodPtr method;
+};
+SOMClass* somBuildClassWithMethods(const somStaticClassInfo* sci, long majorVersion,
+                                   long minorVersion, int newCount, const somNewMethod* newMethods,
+                                   std::size_t instanceSize);
+// The class whose methods the class object answers: "M_<name>" when built, else the parent's.
+SOMClass* somGetMetaclass(const SOMClass* cls);
+SOMClass* somGetParent(const SOMClass* cls);
+// Whether the class's version serves a caller that asks for major.minor (0.0 asks for any).
+bool somVersionSatisfies(const SOMClass* cls, long majorVersion, long minorVersion);
 
 // Class manager.
 struct SOMClassMgr;
