@@ -106,6 +106,9 @@ inline constexpr LONG LCID_DEFAULT = 0;
 
 inline constexpr LONG GPI_ERROR = 0;
 inline constexpr LONG GPI_OK = 1;
+inline constexpr LONG GPI_ALTERROR = -1;
+inline constexpr LONG FONT_MATCH = 2;
+inline constexpr HBITMAP HBM_ERROR{0xFFFFFFFFu};
 
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, const DEVOPENSTRUC* pdopData,
               HDC hdcComp);
@@ -131,6 +134,10 @@ BOOL GpiBeginPath(HPS hps, LONG lPath);
 BOOL GpiEndPath(HPS hps);
 LONG GpiFillPath(HPS hps, LONG lPath, LONG lOptions);
 
+// Fills a rectangle (left and bottom edges in, right and top edges out) with a colour index,
+// leaving the space's current colour alone; what the window manager's WinFillRect draws with.
+BOOL GpiFillRectIndex(HPS hps, const RECTL* prcl, LONG lColor);
+
 LONG GpiCreateLogFont(HPS hps, const char* pName, LONG lLcid, const FATTRS* pfatAttrs);
 BOOL GpiSetCharSet(HPS hps, LONG llcid);
 BOOL GpiSetCharBox(HPS hps, const SIZEF* psizfxBox);
@@ -142,7 +149,7 @@ BOOL GpiQueryCharStringPosAt(HPS hps, const POINTL* pptlStart, ULONG flOptions, 
 
 HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions,
                         const BYTE* pbInitData, const BITMAPINFOHEADER2* pbmiInfoTable);
-HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm);  // the bitmap selected before
+HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm);  // the bitmap selected before; HBM_ERROR on failure
 BOOL GpiDeleteBitmap(HBITMAP hbm);
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffer,
                       const BITMAPINFOHEADER2* pbmiInfoTable);

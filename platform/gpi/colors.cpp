@@ -1,0 +1,69 @@
+#include "gpi/presentation_space.h"
+
+ULONG GpiColorToRgb(LONG color) {
+  switch (color) {
+    case CLR_WHITE:
+    case CLR_BACKGROUND:
+      return 0xFFFFFF;
+    case CLR_BLUE:
+      return 0x0000FF;
+    case CLR_RED:
+      return 0xFF0000;
+    case CLR_PINK:
+      return 0xFF00FF;
+    case CLR_GREEN:
+      return 0x00FF00;
+    case CLR_CYAN:
+      return 0x00FFFF;
+    case CLR_YELLOW:
+      return 0xFFFF00;
+    case CLR_DARKGRAY:
+      return 0x808080;
+    case CLR_DARKBLUE:
+      return 0x000080;
+    case CLR_DARKRED:
+      return 0x800000;
+    case CLR_DARKPINK:
+      return 0x800080;
+    case CLR_DARKGREEN:
+      return 0x008000;
+    case CLR_DARKCYAN:
+      return 0x008080;
+    case CLR_BROWN:
+      return 0x808000;
+    case CLR_PALEGRAY:
+      return 0xCCCCCC;
+    default:  // CLR_DEFAULT, CLR_BLACK, CLR_NEUTRAL and unknown indices
+      return 0x000000;
+  }
+}
+
+BOOL GpiSetColor(HPS hps, LONG lColor) {
+  pmhost::gpi::SpaceScope scope(hps);
+  if (!scope) return FALSE;
+  scope.ps().color = lColor;
+  return TRUE;
+}
+
+LONG GpiQueryColor(HPS hps) {
+  pmhost::gpi::SpaceScope scope(hps);
+  if (!scope) return GPI_ALTERROR;
+  return scope.ps().color;
+}
+
+BOOL GpiFillRectIndex(HPS hps, const RECTL* prcl, LONG lColor) {
+  pmhost::gpi::SpaceScope scope(hps);
+  if (!scope || !prcl) return FALSE;
+  const RECTL& r = *prcl;
+  if (r.xLeft >= r.xRight || r.yBottom >= r.yTop) return TRUE;  // nothing to fill
+  cairo_t* cr = scope.Context();
+  if (!cr) return TRUE;
+  // Pel (x, y) spans [x, x + 1) in the space, so integer corners give exactly the pels from the
+  // left and bottom edges up to, and not including, the right and top edges.
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.xLeft, r.yBottom, double(r.xRight) - r.xLeft, double(r.yTop) - r.yBottom);
+  pmhost::gpi::SetSourceColor(cr, lColor);
+  cairo_fill(cr);
+  scope.MarkDrawn(r.xLeft, r.yBottom, r.xRight, r.yTop);
+  return TRUE;
+}

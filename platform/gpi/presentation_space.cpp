@@ -1,0 +1,179 @@
+#include "gpi/presentation_space.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/surface.h"
+
+namespace pmhost::gpi {
+namespace {
+
+// The device's pel rectangles that a space may draw into, in image rows (top-down).
+void ClipToVisible(cairo_t* cr, const PresentationSpace& ps, LONG imageHeight) {
+  cairo_new_path(cr);
+  for (const RECTL& r : ps.visible) {
+    if (r.xLeft >= r.xRight || r.yBottom >= r.yTop) continue;
+    cairo_rectangle(cr, r.xLeft, imageHeight - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom);
+  }
+  cairo_clip(cr);
+}
+
+cairo_t* NewContext(cairo_surface_t* target, const PresentationSpace& ps, LONG imageHeight) {
+  cairo_t* cr = cairo_create(target);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (ps.isWindow) ClipToVisible(cr, ps, imageHeight);
+  // Pels with the origin at the space's lower left and y up.
+  cairo_translate(cr, ps.originX, imageHeight - ps.originY);
+  cairo_scale(cr, 1.0, -1.0);
+  cairo_set_line_width(cr, 1.0);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  return cr;
+}
+
+}  // namespace
+
+PresentationSpace::~PresentationSpace() {
+  if (cr) cairo_destroy(cr);
+}
+
+HandleTable<PresentationSpace>& SpaceTable() {
+  static auto* table = new HandleTable<PresentationSpace>(1);
+  return *table;
+}
+
+HandleTable<DeviceContext>& DeviceContextTable() {
+  static auto* table = new HandleTable<DeviceContext>(2);
+  return *table;
+}
+
+HandleTable<Bitmap>& BitmapTable() {
+  static auto* table = new HandleTable<Bitmap>(3);
+  return *table;
+}
+
+SpaceScope::SpaceScope(HPS hps) : ps_(SpaceTable().Find(hps.value)) {
+  if (!ps_) return;
+  psLock_ = std::unique_lock(ps_->lock);
+  if (ps_->bitmap) {
+    bitmap_ = ps_->bitmap;
+    bitmapLock_ = std::unique_lock(bitmap_->lock);
+  }
+}
+
+cairo_t* SpaceScope::Context() {
+  PresentationSpace& ps = *ps_;
+  cairo_surface_t* target = nullptr;
+  LONG height = 0;
+  if (ps.isWindow) {
+    if (ps.surface) {
+      target = ps.surface->image;
+      height = ps.surface->height;
+    }
+  } else if (bitmap_) {
+    target = bitmap_->image;
+    height = bitmap_->height;
+  }
+  if (!target) return nullptr;
+  // A resized surface gets a new image; the context follows it.
+  if (ps.crTarget != target) {
+    if (ps.cr) cairo_destroy(ps.cr);
+    ps.cr = NewContext(target, ps, height);
+    ps.crTarget = target;
+  }
+  return ps.cr;
+}
+
+void SpaceScope::MarkDrawn(double x0, double y0, double x1, double y1) {
+  PresentationSpace& ps = *ps_;
+  if (!ps.isWindow || !ps.surface) return;
+  RECTL area{static_cast<LONG>(std::floor(x0)) + ps.originX,
+             static_cast<LONG>(std::floor(y0)) + ps.originY,
+             static_cast<LONG>(std::ceil(x1)) + ps.originX,
+             static_cast<LONG>(std::ceil(y1)) + ps.originY};
+  for (const RECTL& r : ps.visible) {
+    RECTL clipped{std::max(area.xLeft, r.xLeft), std::max(area.yBottom, r.yBottom),
+                  std::min(area.xRight, r.xRight), std::min(area.yTop, r.yTop)};
+    if (clipped.xLeft < clipped.xRight && clipped.yBottom < clipped.yTop)
+      ps.surface->MarkDirty(clipped);
+  }
+}
+
+void SpaceScope::MarkPathDrawn(bool stroke) {
+  if (!ps_->isWindow || !ps_->cr) return;
+  double x0, y0, x1, y1;
+  if (stroke) {
+    cairo_stroke_extents(ps_->cr, &x0, &y0, &x1, &y1);
+  } else {
+    cairo_fill_extents(ps_->cr, &x0, &y0, &x1, &y1);
+  }
+  // Extents come in user space, where y may run either way round.
+  MarkDrawn(std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1, std::max(y0, y1) + 1);
+}
+
+void SetSourceColor(cairo_t* cr, LONG color) {
+  ULONG rgb = GpiColorToRgb(color);
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                       (rgb & 0xFF) / 255.0);
+}
+
+}  // namespace pmhost::gpi
+
+using pmhost::gpi::Bitmap;
+using pmhost::gpi::BitmapTable;
+using pmhost::gpi::DeviceContextTable;
+using pmhost::gpi::PresentationSpace;
+using pmhost::gpi::SpaceTable;
+
+namespace pmhost {
+
+HPS CreateWindowPS(const PsTarget& target) {
+  if (!target.surface) return NULLHANDLE;
+  auto ps = std::make_shared<PresentationSpace>();
+  ps->isWindow = true;
+  ps->surface = target.surface;
+  ps->originX = target.originX;
+  ps->originY = target.originY;
+  ps->visible = target.visible;
+  ps->windowId = target.windowId;
+  gpi::ParseFontNameSize(target.fontNameSize, &ps->defaultFont);
+  return HPS{SpaceTable().Add(std::move(ps))};
+}
+
+void DestroyWindowPS(HPS hps) {
+  auto ps = SpaceTable().Find(hps.value);
+  if (ps && ps->isWindow) SpaceTable().Remove(hps.value);
+}
+
+}  // namespace pmhost
+
+HPS GpiCreatePS(HAB, HDC hdc, const SIZEL*, ULONG flOptions) {
+  auto ps = std::make_shared<PresentationSpace>();
+  if (flOptions & GPIA_ASSOC) {
+    if (!DeviceContextTable().Find(hdc.value)) return NULLHANDLE;
+    ps->hdc = hdc.value;
+  }
+  return HPS{SpaceTable().Add(std::move(ps))};
+}
+
+BOOL GpiDestroyPS(HPS hps) {
+  auto ps = SpaceTable().Find(hps.value);
+  if (!ps || ps->isWindow) return FALSE;  // window spaces belong to the window manager
+  return SpaceTable().Remove(hps.value) ? TRUE : FALSE;
+}
+
+BOOL GpiAssociate(HPS hps, HDC hdc) {
+  pmhost::gpi::SpaceScope scope(hps);
+  if (!scope || scope.ps().isWindow) return FALSE;
+  PresentationSpace& ps = scope.ps();
+  if (!hdc) {
+    // Leaving the device context also gives up the bitmap selected on it.
+    ps.hdc = 0;
+    ps.hbitmap = 0;
+    ps.bitmap.reset();
+    return TRUE;
+  }
+  if (ps.hdc || !DeviceContextTable().Find(hdc.value)) return FALSE;
+  ps.hdc = hdc.value;
+  return TRUE;
+}

@@ -1,0 +1,108 @@
+// The objects behind the graphics handles and the scope through which every drawing call reaches
+// its presentation space. Internal to the graphics part of the platform.
+#pragma once
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gpi/fonts.h"
+#include "gpi/gpi.h"
+#include "gpi/handle_table.h"
+
+namespace pmhost {
+struct Surface;
+}
+
+namespace pmhost::gpi {
+
+// A 24-bit bitmap held as a Cairo image. Its own mutex guards the pixels, because one thread may
+// draw into it while another copies it to a window.
+struct Bitmap {
+  std::mutex lock;
+  cairo_surface_t* image = nullptr;
+  LONG width = 0;
+  LONG height = 0;
+  ~Bitmap() { cairo_surface_destroy(image); }
+};
+
+// Only memory device contexts exist; they carry no state besides their existence.
+struct DeviceContext {};
+
+// One step of a path, in the space's pels.
+struct PathStep {
+  enum Kind { kMove, kLine, kArc } kind = kMove;
+  double x = 0, y = 0;        // end point of a move or line; centre of an arc
+  double matrix[4] = {};      // an arc's unit circle to pels: xx, yx, xy, yy
+  double start = 0, end = 0;  // an arc's angles in radians
+};
+
+struct PresentationSpace {
+  std::mutex lock;
+  bool isWindow = false;
+
+  // A window space: where it draws on the window's surface.
+  Surface* surface = nullptr;
+  LONG originX = 0;
+  LONG originY = 0;
+  std::vector<RECTL> visible;
+  ULONG windowId = 0;
+
+  // A memory space: its device context and selected bitmap.
+  std::uint32_t hdc = 0;
+  std::uint32_t hbitmap = 0;
+  std::shared_ptr<Bitmap> bitmap;
+
+  // The Cairo context for the current target, made on first use.
+  cairo_t* cr = nullptr;
+  cairo_surface_t* crTarget = nullptr;
+
+  LONG color = CLR_DEFAULT;
+  POINTL position{};
+  ARCPARAMS arcParams{};
+  bool inPath = false;
+  std::vector<PathStep> path;
+
+  FontRequest defaultFont;
+  std::map<LONG, FontRequest> logicalFonts;
+  LONG charSet = LCID_DEFAULT;
+  SIZEF charBox{};
+
+  ~PresentationSpace();
+};
+
+HandleTable<PresentationSpace>& SpaceTable();
+HandleTable<DeviceContext>& DeviceContextTable();
+HandleTable<Bitmap>& BitmapTable();
+
+// Looks up a presentation space and holds it, and the pixels it draws on, for one call. Every
+// graphics call on a space goes through this, so a destroyed handle fails quietly.
+class SpaceScope {
+ public:
+  explicit SpaceScope(HPS hps);
+  explicit operator bool() const { return ps_ != nullptr; }
+  PresentationSpace& ps() { return *ps_; }
+
+  // The Cairo context in the space's pels (origin lower left, y up); null when the space has
+  // nothing to draw on (a memory space without a bitmap).
+  cairo_t* Context();
+  // Records that pels in [x0, x1) x [y0, y1) of the space may have changed.
+  void MarkDrawn(double x0, double y0, double x1, double y1);
+  // Same for what the current Cairo path will touch when filled or stroked.
+  void MarkPathDrawn(bool stroke);
+
+ private:
+  std::shared_ptr<PresentationSpace> ps_;
+  std::unique_lock<std::mutex> psLock_;
+  std::shared_ptr<Bitmap> bitmap_;
+  std::unique_lock<std::mutex> bitmapLock_;
+};
+
+// Sets the Cairo source to a colour index.
+void SetSourceColor(cairo_t* cr, LONG color);
+
+}  // namespace pmhost::gpi
