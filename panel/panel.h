@@ -15,7 +15,9 @@ enum AttachState : UCHAR {
 extern std::atomic<UCHAR> CurrentAttachState;
 // The gauge panel window of the current attach; read by the update thread.
 extern std::atomic<std::uint32_t> PanelWindowValue;
-inline HWND PanelWindow() { return HWND{PanelWindowValue.load(std::memory_order_acquire)}; }
+inline HWND PanelWindow() {
+  return HWND{PanelWindowValue.load(std::memory_order_acquire)};
+}
 
 extern std::atomic<ULONG> MailNoticeActive;
 
@@ -23,12 +25,20 @@ MRESULT PanelWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Update loop and processor-load meter.
 void StartUpAndCalibrate(HWND panelWindow);
+// Creates the update thread at the first call (or lets an existing one run again).
 void StartUpdateThread();
 // Takes effect at the top of a cycle; returns once the update thread is parked there (a sleeping
 // measuring window is cut short and its cycle draws and formats nothing).
 void PauseUpdateThread();
 void ResumeUpdateThread();
+// True while the update thread is held at the top of a cycle.
+bool UpdateThreadPaused();
+// The milliseconds between the timer readings at the start and the end of the last window.
 double ElapsedMilliseconds();
 
 // Mail watcher hook run at every new minute; does nothing until the mail watcher exists.
 void CheckMailFile();
+
+// Back to the state of a freshly loaded library, except that an update thread once started stays
+// and is left paused (tests only).
+void ResetPanelForTest();

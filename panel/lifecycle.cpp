@@ -1,0 +1,145 @@
+// The panel's lifecycle in the LaunchPad's drawer: the first attach, the detach when the panel
+// window goes away, the bare panel window after a detach, and the full re-attach after that.
+#include "panel/lifecycle.h"
+
+#include <cstring>
+
+#include "metrics/metrics.h"
+#include "panel/panel.h"
+#include "pm/win.h"
+#include "render/render.h"
+#include "settings/settings.h"
+#include "som/som.h"
+
+namespace {
+
+constexpr char kDrawerTitle[] = "the system Lumaris";
+constexpr char kPanelFont[] = "8.Helv";
+
+void CreatePanelWindow(HWND drawerWindow) {
+  const HWND panel = WinCreateWindow(drawerWindow, WC_STATIC, "", WS_VISIBLE, 0, 0, 0, 0,
+                                     drawerWindow, HWND_TOP, PANEL_WINDOW_ID, nullptr, nullptr);
+  PanelWindowValue.store(panel.value, std::memory_order_release);
+}
+
+void SetPanelFont() {
+  WinSetPresParam(PanelWindow(), PP_FONTNAMESIZE, sizeof kPanelFont, kPanelFont);
+}
+
+void SubclassPanelWindow() {
+  WinSubclassWindow(PanelWindow(), &PanelWindowProc);
+}
+
+// The path under which the class library was registered. A path that cannot be found leaves it
+// empty; the buffer holds any path that the platform reports, and a longer one is cut short
+// rather than written past the buffer.
+void FillClassFilePath() {
+  const somId id = somIdFromString("WPLumaris");
+  char* path = _somLocateClassFile(SOMClassMgrObject, id, 1, 2);
+  SOMFree(id);
+  ClassFilePath[0] = '\0';
+  if (path == nullptr) return;
+  std::strncpy(ClassFilePath, path, sizeof ClassFilePath - 1);
+  ClassFilePath[sizeof ClassFilePath - 1] = '\0';
+  SOMFree(path);
+}
+
+void FirstAttach(HWND drawerWindow) {
+  CurrentAttachState.store(ATTACH_RUNNING, std::memory_order_relaxed);
+  FillClassFilePath();
+  LoadSettings();
+  CreatePanelWindow(drawerWindow);
+  StartUpAndCalibrate(PanelWindow());
+  SubclassPanelWindow();
+  CreateClockWindow(drawerWindow);
+  PrepareClockFont();
+  StartUpdateThread();
+  WinSetWindowText(drawerWindow, kDrawerTitle);
+}
+
+// A drawer handed over after a detach gets a panel window that paints but does nothing else.
+void BarePanel(HWND drawerWindow) {
+  CreatePanelWindow(drawerWindow);
+  SetPanelFont();
+  SubclassPanelWindow();
+}
+
+void FullReattach(HWND drawerWindow) {
+  CurrentAttachState.store(ATTACH_RUNNING, std::memory_order_relaxed);
+  CreatePanelWindow(drawerWindow);
+  SetPanelFont();
+  CreateClockWindow(drawerWindow);
+  SubclassPanelWindow();
+  ResumeUpdateThread();
+  WinSetWindowText(drawerWindow, kDrawerTitle);
+}
+
+void Detach() {
+  CurrentAttachState.store(ATTACH_PAUSED, std::memory_order_relaxed);
+  // The update thread stops at the top of a cycle, so it holds no lock and no presentation space
+  // and will not draw into the clock bitmap released below.
+  PauseUpdateThread();
+  SaveSettings();
+  DestroyClockBitmap();
+}
+
+void PaintPanel(HWND hwnd) {
+  // The gauge lock comes before the presentation space, as on the update thread.
+  std::lock_guard lock(GaugeLock);
+  const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+  RedrawMask.store(REDRAW_ALL, std::memory_order_relaxed);
+  DrawGauges(hps);
+  WinEndPaint(hps);
+}
+
+void PanelWindowDestroyed(HWND hwnd) {
+  // Only the current panel window counts: a bare panel window left over from an earlier drawer
+  // must not detach the panel that runs now.
+  if (hwnd != PanelWindow()) return;
+  switch (CurrentAttachState.load(std::memory_order_relaxed)) {
+    case ATTACH_RUNNING:
+      Detach();
+      break;
+    case ATTACH_PAUSED:
+      CurrentAttachState.store(ATTACH_RESUMABLE, std::memory_order_relaxed);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawerHandedOver(ULONG drawer, HWND drawerWindow) {
+  if (drawer != 0 || !drawerWindow) return;
+  switch (CurrentAttachState.load(std::memory_order_relaxed)) {
+    case ATTACH_NONE:
+      FirstAttach(drawerWindow);
+      break;
+    case ATTACH_PAUSED:
+      BarePanel(drawerWindow);
+      break;
+    case ATTACH_RESUMABLE:
+      FullReattach(drawerWindow);
+      break;
+    default:
+      break;
+  }
+}
+
+MRESULT PanelWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_PAINT:
+      PaintPanel(hwnd);
+      return 0;
+    case WM_BUTTON1DBLCLK:
+      // The double click belongs to the panel; nothing behind it should see it.
+      return 0;
+    case WM_DESTROY:
+      PanelWindowDestroyed(hwnd);
+      break;
+    default:
+      break;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}

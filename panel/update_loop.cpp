@@ -1,0 +1,216 @@
+// The update thread: once a second it draws what changed on the gauge panel, measures the
+// processor load over a 999 ms window, and polls the other figures and the clock.
+#include "panel/update_loop.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "kernel/doscalls.h"
+#include "metrics/metrics.h"
+#include "panel/cpu_meter.h"
+#include "panel/idle_count.h"
+#include "panel/panel.h"
+#include "pm/win.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr auto kMeasuringWindow = std::chrono::milliseconds(999);
+constexpr ULONG kThreadStack = 8192;
+
+// Written by the thread that runs the cycles (and once by the start-up before that thread runs,
+// or while it is parked), so they need no lock of their own.
+QWORD TimerStart;
+QWORD TimerEnd;
+ULONG TimerFrequency = 0;
+double IdleRateMax = 0.0;
+TID UpdateThreadId = 0;
+
+// The pause and resume of the update thread. A pause is only ever taken at the top of a cycle,
+// where the thread holds no lock and no presentation space; the measuring window waits on the
+// same condition so that a pause cuts it short instead of waiting it out. The control lives for
+// the whole process, like the thread that uses it, and is never destroyed.
+struct UpdateControl {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool pauseRequested = false;
+  bool threadCreated = false;
+  UpdateStage stage = UpdateStage::kNotStarted;
+  ULONG windowsCutShort = 0;
+};
+UpdateControl& Control() {
+  static UpdateControl* control = new UpdateControl;
+  return *control;
+}
+
+void SetStage(UpdateStage stage) {
+  UpdateControl& c = Control();
+  std::lock_guard lock(c.mutex);
+  c.stage = stage;
+  c.changed.notify_all();
+}
+
+void ParkWhilePaused() {
+  UpdateControl& c = Control();
+  std::unique_lock lock(c.mutex);
+  if (!c.pauseRequested) return;
+  c.stage = UpdateStage::kParked;
+  c.changed.notify_all();
+  c.changed.wait(lock, [&] { return !c.pauseRequested; });
+}
+
+// Sleeps through the measuring window; false when a pause cut it short.
+bool WaitOutMeasuringWindow() {
+  UpdateControl& c = Control();
+  std::unique_lock lock(c.mutex);
+  const bool paused = c.changed.wait_for(lock, kMeasuringWindow, [&] { return c.pauseRequested; });
+  if (paused) ++c.windowsCutShort;
+  return !paused;
+}
+
+void UpdateThread(ULONG) {
+  for (;;) {
+    ParkWhilePaused();
+    RunUpdateCycle(&WaitOutMeasuringWindow);
+  }
+}
+
+}  // namespace
+
+double ElapsedMilliseconds() {
+  return ElapsedMillisecondsBetween(TimerStart, TimerEnd, TimerFrequency);
+}
+
+void CalibrateCpuMeter() {
+  DosTmrQueryFreq(&TimerFrequency);
+  ULONG processors = 1;
+  DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &processors, sizeof processors);
+  IdleRateMax = IdleRateMaxFor(processors, TimerFrequency);
+}
+
+void DrawChangedGauges() {
+  if (RepaintAllPending.exchange(0, std::memory_order_relaxed) != 0) {
+    RedrawMask.store(REDRAW_ALL, std::memory_order_relaxed);
+  }
+  std::lock_guard lock(GaugeLock);
+  const HPS hps = WinGetPS(PanelWindow());
+  if (!hps) return;
+  DrawGauges(hps);
+  WinReleasePS(hps);
+}
+
+void OpenMeasuringWindow(MeasuringWindow* window) {
+  window->countStart = ReadIdleCount();
+  DosTmrQueryTime(&TimerStart);
+}
+
+void CloseMeasuringWindow(MeasuringWindow* window) {
+  window->countEnd = ReadIdleCount();
+  DosTmrQueryTime(&TimerEnd);
+}
+
+LONG CpuReadingOf(const MeasuringWindow& window) {
+  return CpuReadingFor(window.countStart, window.countEnd, ElapsedMilliseconds(), IdleRateMax);
+}
+
+void ApplyCpuReading(LONG reading) {
+  MetricItem& cpu = MetricItems[METRIC_CPU - METRIC_MEM];
+  // The first reading is always shown, whatever its value, so that the text is never left empty.
+  if (cpu.shown && reading == cpu.lastValue) return;
+  cpu.lastValue = reading;
+  SetMetricText(METRIC_CPU, CpuPercentShown(reading));
+  cpu.shown = true;
+  RedrawMask.fetch_or(REDRAW_CPU_TEXT, std::memory_order_relaxed);
+  const LONG scale = CpuScaleFor(reading);
+  if (scale != CpuScale.load(std::memory_order_relaxed)) {
+    CpuScale.store(scale, std::memory_order_relaxed);
+    RedrawMask.fetch_or(REDRAW_CPU_BARS, std::memory_order_relaxed);
+  }
+}
+
+void PublishCycleReadings(LONG cpuReading) {
+  {
+    // A paint on the shell thread must never see a text half rewritten.
+    std::lock_guard lock(GaugeLock);
+    RedrawMask.store(0, std::memory_order_relaxed);
+    ApplyCpuReading(cpuReading);
+    UpdateFreeMemory();
+    UpdateSwapFileSize();
+    UpdateDriveSpace();
+  }
+  DrawClock();
+}
+
+bool RunUpdateCycle(bool (*waitWindow)()) {
+  SetStage(UpdateStage::kDrawing);
+  DrawChangedGauges();
+
+  // Time-critical while asleep, so that the wake-up comes ahead of all ordinary work.
+  DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -31, 0);
+  MeasuringWindow window;
+  OpenMeasuringWindow(&window);
+  SetStage(UpdateStage::kMeasuring);
+  const bool complete = waitWindow();
+  CloseMeasuringWindow(&window);
+  DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 0);
+  if (!complete) return false;
+
+  SetStage(UpdateStage::kPublishing);
+  PublishCycleReadings(CpuReadingOf(window));
+  return true;
+}
+
+void StartUpdateThread() {
+  UpdateControl& c = Control();
+  {
+    std::lock_guard lock(c.mutex);
+    if (!c.threadCreated) {
+      c.pauseRequested = false;
+      c.threadCreated = DosCreateThread(&UpdateThreadId, &UpdateThread, 0, CREATE_READY,
+                                        kThreadStack) == NO_ERROR;
+      return;
+    }
+  }
+  ResumeUpdateThread();
+}
+
+void PauseUpdateThread() {
+  UpdateControl& c = Control();
+  std::unique_lock lock(c.mutex);
+  c.pauseRequested = true;
+  c.changed.notify_all();
+  if (!c.threadCreated) return;
+  c.changed.wait(lock, [&] { return c.stage == UpdateStage::kParked; });
+}
+
+void ResumeUpdateThread() {
+  UpdateControl& c = Control();
+  std::lock_guard lock(c.mutex);
+  c.pauseRequested = false;
+  c.changed.notify_all();
+}
+
+UpdateStage CurrentUpdateStage() {
+  UpdateControl& c = Control();
+  std::lock_guard lock(c.mutex);
+  return c.stage;
+}
+
+void WaitForUpdateStage(UpdateStage stage) {
+  UpdateControl& c = Control();
+  std::unique_lock lock(c.mutex);
+  c.changed.wait(lock, [&] { return c.stage == stage; });
+}
+
+ULONG WindowsCutShort() {
+  UpdateControl& c = Control();
+  std::lock_guard lock(c.mutex);
+  return c.windowsCutShort;
+}
+
+bool UpdateThreadPaused() {
+  UpdateControl& c = Control();
+  std::lock_guard lock(c.mutex);
+  return c.pauseRequested && c.stage == UpdateStage::kParked;
+}

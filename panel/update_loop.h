@@ -1,0 +1,44 @@
+// The update loop's parts, one function for each stretch of a cycle, so that a cycle can be run
+// step by step (tests, benchmarks) as well as by the update thread.
+#pragma once
+
+#include "os2def.h"
+
+// Where a cycle of the update thread stands; tests wait for a stage instead of for time.
+enum class UpdateStage { kNotStarted, kDrawing, kMeasuring, kPublishing, kParked };
+
+// The meter's start-up figures: the timer's frequency and the full idle rate of all processors.
+void CalibrateCpuMeter();
+
+// Turns a pending full repaint into a full redraw mask and draws what the mask names into the
+// panel window, holding the gauge lock around the presentation space.
+void DrawChangedGauges();
+
+// The idle count and timer at the start and the end of a measuring window.
+// The timer readings go to the module-wide TimerStart and TimerEnd (see ElapsedMilliseconds).
+struct MeasuringWindow {
+  ULONG countStart = 0;
+  ULONG countEnd = 0;
+};
+void OpenMeasuringWindow(MeasuringWindow* window);
+void CloseMeasuringWindow(MeasuringWindow* window);
+
+// The reading of a closed window with the calibrated full idle rate.
+LONG CpuReadingOf(const MeasuringWindow& window);
+
+// Clears the redraw mask and formats the processor load (only when the reading changed, or when
+// nothing was shown yet), then polls the other figures and draws the clock.
+void PublishCycleReadings(LONG cpuReading);
+
+// The processor-load part of the above: text, bar scale and their redraw bits.
+void ApplyCpuReading(LONG reading);
+
+// One full cycle. `waitWindow` sleeps through the measuring window and returns false when a pause
+// cut it short; such a cycle then formats and draws nothing more.
+bool RunUpdateCycle(bool (*waitWindow)());
+
+// Where the update thread stands now, and a wait until it stands at `stage` (tests).
+UpdateStage CurrentUpdateStage();
+void WaitForUpdateStage(UpdateStage stage);
+// How many measuring windows a pause has cut short (tests).
+ULONG WindowsCutShort();
