@@ -137,8 +137,7 @@ ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp);
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
 BOOL WinIsWindowEnabled(HWND hwnd);
@@ -188,6 +187,8 @@ long ReadPel(HWND hwnd, LONG x, LONG y);
 // Input injection on the headless display, in window pels: a press and a release of button 1
 // or 2, as the display driver would report it (clicks and double clicks follow from these).
 void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
+// The same at a given time on the input clock (milliseconds), to test double-click timing.
+void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs);
 // The window manager's close request for a top-level window.
 void InjectClose(HWND topLevel);
 

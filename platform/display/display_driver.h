@@ -1,0 +1,55 @@
+// What the window manager asks of a display: show, move and hide top-level windows and put
+// their surfaces on the screen. A driver only takes surface locks and never calls into the
+// window manager, except through the input sink below, which only queues messages.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/surface.h"
+#include "os2def.h"
+
+namespace pmhost {
+
+// Where a driver delivers what the user does. The window manager implements it; every call only
+// queues messages and never waits for a window's owner thread.
+struct InputSink {
+  virtual ~InputSink() = default;
+  // A press or release of button 1 or 2 at (x, y) in the top-level window's pels, lower-left
+  // origin, at `timeMs` on the driver's millisecond clock.
+  virtual void Button(HWND topLevel, int button, bool down, LONG x, LONG y, ULONG timeMs) = 0;
+  virtual void Close(HWND topLevel) = 0;
+};
+
+// Position of a top-level window in desktop pels (lower-left origin, y up).
+struct TopLevelPlace {
+  LONG x = 0;
+  LONG y = 0;
+  LONG cx = 0;
+  LONG cy = 0;
+  bool visible = false;
+};
+
+class DisplayDriver {
+ public:
+  virtual ~DisplayDriver() = default;
+
+  virtual void AddTopLevel(HWND window, std::shared_ptr<Surface> surface,
+                           const TopLevelPlace& place, const std::string& title) = 0;
+  virtual void RemoveTopLevel(HWND window) = 0;
+  // The surface may have been replaced (created late or resized).
+  virtual void PlaceTopLevel(HWND window, std::shared_ptr<Surface> surface,
+                             const TopLevelPlace& place) = 0;
+  virtual void SetTitle(HWND window, const std::string& title) = 0;
+  virtual void SetUndecorated(HWND window, bool undecorated) = 0;
+  // The surface has dirty bounds to show; a driver may flush now or soon.
+  virtual void SurfaceChanged(HWND window) = 0;
+  virtual LONG ScreenWidth() const = 0;
+  virtual LONG ScreenHeight() const = 0;
+};
+
+std::unique_ptr<DisplayDriver> CreateHeadlessDisplay();
+// Null when the X server cannot be reached; *error says why.
+std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error);
+
+}  // namespace pmhost

@@ -1,0 +1,78 @@
+// The default window procedure, the static window class and the system values.
+#include <cstdlib>
+
+#include "gpi/gpi.h"
+#include "pm/window_manager.h"
+
+namespace pmhost {
+namespace {
+
+MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) {
+    RECTL paint;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &paint);
+    WinFillRect(hps, &paint, CLR_PALEGRAY);
+    WinEndPaint(hps);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void RegisterSystemClassesLocked() {
+  auto& classes = Wm().classes;
+  std::string key = ClassKey(WC_STATIC);
+  if (classes.count(key) == 0) classes[key] = {key, StaticWindowProc, 0, 0};
+}
+
+}  // namespace pmhost
+
+using namespace pmhost;
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_PAINT: {
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      WinEndPaint(hps);
+      return 0;
+    }
+    case WM_CLOSE:
+      WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
+      return 0;
+    case WM_CONTEXTMENU: {
+      // A child that has no menu of its own hands the request to its parent, in the parent's
+      // pels, so a right click anywhere in a window reaches the window that offers a menu.
+      SWP swp;
+      HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+      if (parent == HWND_DESKTOP || parent == HWND_OBJECT || !WinQueryWindowPos(hwnd, &swp)) {
+        return 0;
+      }
+      LONG x = SHORT1FROMMP(mp1) + swp.x;
+      LONG y = SHORT2FROMMP(mp1) + swp.y;
+      return WinSendMsg(parent, WM_CONTEXTMENU,
+                        MPFROM2SHORT(static_cast<SHORT>(x), static_cast<SHORT>(y)), mp2);
+    }
+    default:
+      return 0;
+  }
+}
+
+LONG WinQuerySysValue(HWND, LONG iSysValue) {
+  switch (iSysValue) {
+    case SV_CYSCREEN: {
+      // Tests pin the screen height to reach the layouts of low and tall screens.
+      if (const char* forced = std::getenv("PMSHELL_SCREEN_HEIGHT")) {
+        long height = std::strtol(forced, nullptr, 10);
+        if (height > 0 && height < 100000) return static_cast<LONG>(height);
+      }
+      return Display().ScreenHeight();
+    }
+    case SV_CXSCREEN:
+      return Display().ScreenWidth();
+    case SV_DBLCLKTIME:
+      return kDoubleClickMs;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,156 @@
+// Mouse input: presses and releases from a display become button messages for the deepest
+// visible window under the pointer, plus the clicks, double clicks and context menu requests
+// that follow from them. Everything here only posts; nothing waits for a window's owner.
+#include <chrono>
+#include <cstdlib>
+
+#include "pm/window_manager.h"
+
+namespace pmhost {
+namespace {
+
+// A press and release further apart than this are a drag, not a click.
+constexpr LONG kClickSlop = 4;
+
+struct ButtonState {
+  bool pressed = false;
+  bool pressWasDoubleClick = false;
+  HWND pressWindow;
+  LONG pressX = 0, pressY = 0;  // top-level pels
+  HWND clickWindow;             // the last single click, a double click's first half
+  ULONG clickTime = 0;
+  LONG clickX = 0, clickY = 0;
+};
+
+struct MouseMessages {
+  ULONG down, up, click, dblclk;
+};
+
+constexpr MouseMessages kButton1{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK};
+constexpr MouseMessages kButton2{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK, WM_BUTTON2DBLCLK};
+
+bool Near(LONG ax, LONG ay, LONG bx, LONG by) {
+  return std::abs(ax - bx) <= kClickSlop && std::abs(ay - by) <= kClickSlop;
+}
+
+// The deepest visible, enabled window at (x, y) in w's pels.
+Window* HitTestLocked(Window* w, LONG x, LONG y, POINTL* local) {
+  for (;;) {
+    Window* inner = nullptr;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+      Window* c = *it;
+      if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && x >= c->x && y >= c->y &&
+          x < c->x + c->cx && y < c->y + c->cy) {
+        inner = c;
+        break;
+      }
+    }
+    if (inner == nullptr) break;
+    x -= inner->x;
+    y -= inner->y;
+    w = inner;
+  }
+  *local = {x, y};
+  return w;
+}
+
+class WindowInput final : public InputSink {
+ public:
+  void Button(HWND topLevel, int button, bool down, LONG x, LONG y, ULONG timeMs) override {
+    if (button != 1 && button != 2) return;
+    const MouseMessages& m = button == 1 ? kButton1 : kButton2;
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* top = FindWindowLocked(topLevel);
+    if (top == nullptr || top->parent != nullptr) return;
+    POINTL local;
+    Window* target = HitTestLocked(top, x, y, &local);
+    ButtonState& s = state_[button - 1];
+    MPARAM where = MPFROM2SHORT(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
+    POINTL screen{x + top->x, y + top->y};
+
+    if (down) {
+      // The second press of a double click becomes the double click itself; its single click
+      // has already gone out with the first release.
+      bool dbl = s.clickWindow == target->self &&
+                 timeMs - s.clickTime <= static_cast<ULONG>(kDoubleClickMs) &&
+                 Near(x, y, s.clickX, s.clickY);
+      if (dbl) s.clickWindow = NULLHANDLE;  // a third press starts a new click
+      s.pressed = true;
+      s.pressWasDoubleClick = dbl;
+      s.pressWindow = target->self;
+      s.pressX = x;
+      s.pressY = y;
+      PostLocked(target, dbl ? m.dblclk : m.down, where, timeMs, screen);
+      return;
+    }
+    PostLocked(target, m.up, where, timeMs, screen);
+    bool click = s.pressed && !s.pressWasDoubleClick && s.pressWindow == target->self &&
+                 Near(x, y, s.pressX, s.pressY);
+    s.pressed = false;
+    if (!click) {
+      s.clickWindow = NULLHANDLE;
+      return;
+    }
+    PostLocked(target, m.click, where, timeMs, screen);
+    if (button == 2) PostLocked(target, WM_CONTEXTMENU, where, timeMs, screen);
+    s.clickWindow = target->self;
+    s.clickTime = timeMs;
+    s.clickX = x;
+    s.clickY = y;
+  }
+
+  void Close(HWND topLevel) override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* top = FindWindowLocked(topLevel);
+    if (top != nullptr) PostLocked(top, WM_CLOSE, 0, InputClockMs(), {});
+  }
+
+ private:
+  static void PostLocked(Window* w, ULONG msg, MPARAM mp1, ULONG timeMs, POINTL screen) {
+    QMSG qmsg;
+    qmsg.hwnd = w->self;
+    qmsg.msg = msg;
+    qmsg.mp1 = mp1;
+    qmsg.time = timeMs;
+    qmsg.ptl = screen;
+    w->queue->Post(qmsg);
+  }
+
+  ButtonState state_[2];
+};
+
+}  // namespace
+
+ULONG InputClockMs() {
+  static const auto start = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  return static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+InputSink& WindowInputSink() {
+  static WindowInput* sink = new WindowInput;
+  return *sink;
+}
+
+void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs) {
+  HWND top;
+  POINTL origin;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(hwnd);
+    if (w == nullptr) return;
+    top = TopLevelOf(w)->self;
+    origin = SurfaceOriginLocked(w);
+  }
+  WindowInputSink().Button(top, button, down, x + origin.x, y + origin.y, timeMs);
+}
+
+void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
+  InjectButtonAt(hwnd, button, down, x, y, InputClockMs());
+}
+
+void InjectClose(HWND topLevel) {
+  WindowInputSink().Close(topLevel);
+}
+
+}  // namespace pmhost

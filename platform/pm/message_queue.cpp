@@ -1,0 +1,260 @@
+// Anchor blocks, message queues, sending and posting, and the message loop. A window's
+// procedure runs only on its owner thread: a message sent from another thread waits in the
+// owner's queue, and the sender keeps answering messages sent to itself while it waits.
+#include <atomic>
+
+#include "pm/window_manager.h"
+
+namespace pmhost {
+namespace {
+
+thread_local std::shared_ptr<MessageQueue> tlsQueue;
+thread_local HAB tlsHab;
+std::atomic<std::uint32_t> nextHab{1};
+
+void Reply(const std::shared_ptr<SentMessage>& sent, MRESULT result) {
+  std::lock_guard<std::mutex> guard(*sent->waitLock);
+  sent->result = result;
+  sent->done = true;
+  sent->wake->notify_all();
+}
+
+}  // namespace
+
+bool MessageQueue::Post(const QMSG& qmsg) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (closed) return false;
+  posted.push_back(qmsg);
+  wake.notify_all();
+  return true;
+}
+
+void MessageQueue::Wake() {
+  std::lock_guard<std::mutex> guard(lock);
+  woken = true;
+  wake.notify_all();
+}
+
+MessageQueue* CurrentQueue() {
+  return tlsQueue.get();
+}
+std::shared_ptr<MessageQueue> CurrentQueueShared() {
+  return tlsQueue;
+}
+
+MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  PFNWP proc;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(hwnd);
+    if (w == nullptr) return 0;
+    proc = w->proc;
+  }
+  return proc(hwnd, msg, mp1, mp2);
+}
+
+void ReplyToSentMessages(MessageQueue& q) {
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> guard(q.lock);
+      if (q.sent.empty()) return;
+      sent = q.sent.front();
+      q.sent.pop_front();
+    }
+    Reply(sent, CallWindowProc(sent->hwnd, sent->msg, sent->mp1, sent->mp2));
+  }
+}
+
+}  // namespace pmhost
+
+using namespace pmhost;
+
+HAB WinInitialize(ULONG) {
+  if (!tlsHab) tlsHab = HAB{0x30000000u | nextHab.fetch_add(1)};
+  return tlsHab;
+}
+
+BOOL WinTerminate(HAB hab) {
+  if (!hab || hab != tlsHab) return FALSE;
+  tlsHab = NULLHANDLE;
+  return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+  if (tlsQueue) return tlsQueue->handle;
+  auto q = std::make_shared<MessageQueue>();
+  q->thread = std::this_thread::get_id();
+  q->hab = hab ? hab : WinInitialize(0);
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    q->handle = HMQ{Wm().queues.Add(q.get())};
+  }
+  if (!q->handle) return NULLHANDLE;
+  tlsQueue = q;
+  return q->handle;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  std::shared_ptr<MessageQueue> q = tlsQueue;
+  if (!q || q->handle != hmq) return FALSE;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Wm().queues.Remove(hmq.value);
+  }
+  std::deque<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> guard(q->lock);
+    q->closed = true;
+    unanswered.swap(q->sent);
+  }
+  // Nobody will run these now; their senders get 0 instead of waiting forever.
+  for (auto& sent : unanswered) Reply(sent, 0);
+  tlsQueue.reset();
+  return TRUE;
+}
+
+HMQ WinQueryWindowQueue(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(Wm().lock);
+  Window* w = FindWindowLocked(hwnd);
+  return w != nullptr ? w->queue->handle : NULLHANDLE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::shared_ptr<MessageQueue> target;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(hwnd);
+    if (w == nullptr) return 0;
+    target = w->queue;
+  }
+  if (target->thread == std::this_thread::get_id()) return CallWindowProc(hwnd, msg, mp1, mp2);
+
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->msg = msg;
+  sent->mp1 = mp1;
+  sent->mp2 = mp2;
+  MessageQueue* own = CurrentQueue();
+  std::mutex privateLock;
+  std::condition_variable privateWake;
+  sent->waitLock = own != nullptr ? &own->lock : &privateLock;
+  sent->wake = own != nullptr ? &own->wake : &privateWake;
+  {
+    std::lock_guard<std::mutex> guard(target->lock);
+    if (target->closed) return 0;
+    target->sent.push_back(sent);
+    target->wake.notify_all();
+  }
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(*sent->waitLock);
+      sent->wake->wait(guard, [&] { return sent->done || (own != nullptr && !own->sent.empty()); });
+      if (sent->done) return sent->result;
+    }
+    ReplyToSentMessages(*own);
+  }
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::shared_ptr<MessageQueue> target;
+  if (!hwnd) {
+    target = tlsQueue;  // a message for the thread itself, WM_QUIT for one
+  } else {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(hwnd);
+    if (w == nullptr) return FALSE;
+    target = w->queue;
+  }
+  if (!target) return FALSE;
+  QMSG qmsg;
+  qmsg.hwnd = hwnd;
+  qmsg.msg = msg;
+  qmsg.mp1 = mp1;
+  qmsg.mp2 = mp2;
+  return target->Post(qmsg) ? TRUE : FALSE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::lock_guard<std::mutex> guard(Wm().lock);
+  MessageQueue* q = Wm().queues.Find(hmq.value);
+  if (q == nullptr) return FALSE;
+  QMSG qmsg;
+  qmsg.msg = msg;
+  qmsg.mp1 = mp1;
+  qmsg.mp2 = mp2;
+  return q->Post(qmsg) ? TRUE : FALSE;
+}
+
+BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG) {
+  MessageQueue* q = CurrentQueue();
+  if (q == nullptr || pqmsg == nullptr) return FALSE;
+  for (;;) {
+    ReplyToSentMessages(*q);
+    {
+      std::lock_guard<std::mutex> guard(q->lock);
+      q->woken = false;
+      if (!q->posted.empty()) {
+        *pqmsg = q->posted.front();
+        q->posted.pop_front();
+        return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+      }
+    }
+    // Paints come last, when nothing else waits.
+    HWND paint;
+    {
+      std::lock_guard<std::mutex> guard(Wm().lock);
+      paint = FindPaintLocked(q);
+    }
+    if (paint) {
+      *pqmsg = QMSG{};
+      pqmsg->hwnd = paint;
+      pqmsg->msg = WM_PAINT;
+      return TRUE;
+    }
+    std::unique_lock<std::mutex> guard(q->lock);
+    q->wake.wait(guard, [&] { return q->woken || !q->posted.empty() || !q->sent.empty(); });
+  }
+}
+
+MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
+  if (pqmsg == nullptr || !pqmsg->hwnd) return 0;
+  if (pqmsg->msg == WM_PAINT) {
+    PaintOne(pqmsg->hwnd);
+    return 0;
+  }
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(pqmsg->hwnd);
+    if (w == nullptr || w->queue->thread != std::this_thread::get_id()) return 0;
+  }
+  return CallWindowProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+void pmhost::ProcessPendingMessages() {
+  MessageQueue* q = CurrentQueue();
+  if (q == nullptr) return;
+  for (;;) {
+    ReplyToSentMessages(*q);
+    QMSG qmsg;
+    bool have = false;
+    {
+      std::lock_guard<std::mutex> guard(q->lock);
+      q->woken = false;
+      // WM_QUIT stays queued for the thread's own loop.
+      if (!q->posted.empty() && q->posted.front().msg != WM_QUIT) {
+        qmsg = q->posted.front();
+        q->posted.pop_front();
+        have = true;
+      }
+    }
+    if (!have) {
+      std::lock_guard<std::mutex> guard(Wm().lock);
+      qmsg.hwnd = FindPaintLocked(q);
+      qmsg.msg = WM_PAINT;
+      have = static_cast<bool>(qmsg.hwnd);
+    }
+    if (!have) return;
+    WinDispatchMsg(q->hab, &qmsg);
+  }
+}
