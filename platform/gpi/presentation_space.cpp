@@ -52,13 +52,11 @@ HandleTable<Bitmap>& BitmapTable() {
   return *table;
 }
 
-SpaceScope::SpaceScope(HPS hps) : ps_(SpaceTable().Find(hps.value)) {
+SpaceScope::SpaceScope(HPS hps, bool lockBitmap) : ps_(SpaceTable().Find(hps.value)) {
   if (!ps_) return;
   psLock_ = std::unique_lock(ps_->lock);
-  if (ps_->bitmap) {
-    bitmap_ = ps_->bitmap;
-    bitmapLock_ = std::unique_lock(bitmap_->lock);
-  }
+  bitmap_ = ps_->bitmap;
+  if (bitmap_ && lockBitmap) bitmapLock_ = std::unique_lock(bitmap_->lock);
 }
 
 cairo_t* SpaceScope::Context() {

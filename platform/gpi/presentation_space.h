@@ -83,9 +83,12 @@ HandleTable<Bitmap>& BitmapTable();
 // graphics call on a space goes through this, so a destroyed handle fails quietly.
 class SpaceScope {
  public:
-  explicit SpaceScope(HPS hps);
+  // `lockBitmap` false leaves the selected bitmap's mutex to the caller, who takes it together
+  // with another bitmap's.
+  explicit SpaceScope(HPS hps, bool lockBitmap = true);
   explicit operator bool() const { return ps_ != nullptr; }
   PresentationSpace& ps() { return *ps_; }
+  const std::shared_ptr<Bitmap>& bitmap() const { return bitmap_; }
 
   // The Cairo context in the space's pels (origin lower left, y up); null when the space has
   // nothing to draw on (a memory space without a bitmap).

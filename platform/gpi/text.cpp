@@ -1,0 +1,163 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "display/journal.h"
+#include "gpi/presentation_space.h"
+
+using pmhost::gpi::FontRequest;
+using pmhost::gpi::PresentationSpace;
+using pmhost::gpi::SpaceScope;
+
+namespace {
+
+constexpr LONG kLastLcid = 254;
+
+// The font that draws and measures in the space now: the selected logical font, or the space's
+// default font; a transformable font at the size of the character box.
+cairo_scaled_font_t* CurrentFont(const PresentationSpace& ps) {
+  const FontRequest* request = &ps.defaultFont;
+  if (auto found = ps.logicalFonts.find(ps.charSet); found != ps.logicalFonts.end())
+    request = &found->second;
+  double sizeX = request->emPels, sizeY = request->emPels;
+  if (request->transformable && ps.charBox.cx > 0 && ps.charBox.cy > 0) {
+    sizeX = ps.charBox.cx / 65536.0;
+    sizeY = ps.charBox.cy / 65536.0;
+  }
+  return pmhost::gpi::ScaledFont(request->faceName, sizeX, sizeY);
+}
+
+// The string's bytes are characters of a single-byte code page; its first half is ASCII, the
+// rest is taken as Latin-1, so every byte is one character and one glyph.
+std::string ToUtf8(PCSZ text, LONG count) {
+  std::string utf8;
+  utf8.reserve(count);
+  for (LONG i = 0; i < count; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c ? c : ' ');
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// Places one glyph per character from `start`, with the font's whole-pel advances or the
+// caller's increments. `end` is where the string ends.
+struct GlyphRun {
+  std::vector<cairo_glyph_t> glyphs;
+  double end = 0;
+};
+
+bool LayOut(cairo_scaled_font_t* font, const POINTL& start, PCSZ text, LONG count,
+            const LONG* increments, GlyphRun* run) {
+  run->end = start.x;
+  if (count == 0) return true;
+  std::string utf8 = ToUtf8(text, count);
+  cairo_glyph_t* glyphs = nullptr;
+  int glyphCount = 0;
+  if (cairo_scaled_font_text_to_glyphs(font, start.x, start.y, utf8.data(), int(utf8.size()),
+                                       &glyphs, &glyphCount, nullptr, nullptr,
+                                       nullptr) != CAIRO_STATUS_SUCCESS) {
+    return false;
+  }
+  run->glyphs.assign(glyphs, glyphs + glyphCount);
+  cairo_glyph_free(glyphs);
+  if (glyphCount != count) return false;
+  if (increments) {
+    double x = start.x;
+    for (LONG i = 0; i < count; ++i) {
+      run->glyphs[i].x = x;
+      x += increments[i];
+    }
+    run->end = x;
+  } else {
+    cairo_text_extents_t last;
+    cairo_scaled_font_glyph_extents(font, &run->glyphs.back(), 1, &last);
+    run->end = run->glyphs.back().x + last.x_advance;
+  }
+  return true;
+}
+
+}  // namespace
+
+LONG GpiCreateLogFont(HPS hps, const char*, LONG lLcid, const FATTRS* pfatAttrs) {
+  SpaceScope scope(hps);
+  if (!scope || !pfatAttrs || lLcid < 1 || lLcid > kLastLcid) return GPI_ERROR;
+  auto& fonts = scope.ps().logicalFonts;
+  if (fonts.contains(lLcid)) return GPI_ERROR;
+  FontRequest request;
+  request.faceName.assign(pfatAttrs->szFacename,
+                          strnlen(pfatAttrs->szFacename, sizeof pfatAttrs->szFacename));
+  if (request.faceName.empty()) request.faceName = "Helv";
+  if (pfatAttrs->lMaxBaselineExt > 0) request.emPels = pfatAttrs->lMaxBaselineExt;
+  request.transformable = (pfatAttrs->fsFontUse & FATTR_FONTUSE_TRANSFORMABLE) != 0;
+  fonts.emplace(lLcid, std::move(request));
+  return FONT_MATCH;
+}
+
+BOOL GpiSetCharSet(HPS hps, LONG llcid) {
+  SpaceScope scope(hps);
+  if (!scope) return FALSE;
+  auto& ps = scope.ps();
+  if (llcid != LCID_DEFAULT && !ps.logicalFonts.contains(llcid)) return FALSE;
+  ps.charSet = llcid;
+  return TRUE;
+}
+
+BOOL GpiSetCharBox(HPS hps, const SIZEF* psizfxBox) {
+  SpaceScope scope(hps);
+  if (!scope || !psizfxBox) return FALSE;
+  scope.ps().charBox = *psizfxBox;
+  return TRUE;
+}
+
+BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
+  SpaceScope scope(hps);
+  if (!scope) return FALSE;
+  auto& ps = scope.ps();
+  if (!ps.logicalFonts.erase(lLcid)) return FALSE;
+  // A space never keeps drawing with a font that no longer exists.
+  if (ps.charSet == lLcid) ps.charSet = LCID_DEFAULT;
+  return TRUE;
+}
+
+LONG GpiCharStringAt(HPS hps, const POINTL* pptlStart, LONG lCount, PCSZ pchString) {
+  SpaceScope scope(hps);
+  if (!scope || !pptlStart || lCount < 0 || (lCount > 0 && !pchString)) return GPI_ERROR;
+  auto& ps = scope.ps();
+  cairo_scaled_font_t* font = CurrentFont(ps);
+  GlyphRun run;
+  if (!font || !LayOut(font, *pptlStart, pchString, lCount, nullptr, &run)) return GPI_ERROR;
+  if (cairo_t* cr = scope.Context(); cr && lCount > 0) {
+    cairo_set_scaled_font(cr, font);
+    pmhost::gpi::SetSourceColor(cr, ps.color);
+    cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+    // Glyphs may reach past their advances and above the em; a generous box costs nothing.
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(font, &extents);
+    const double reach = std::fabs(extents.ascent) + std::fabs(extents.descent) + 2.0;
+    scope.MarkDrawn(pptlStart->x - reach, pptlStart->y - reach, run.end + reach,
+                    pptlStart->y + reach);
+  }
+  ps.position = POINTL{static_cast<LONG>(std::lround(run.end)), pptlStart->y};
+  pmhost::JournalText(ps.isWindow ? std::to_string(ps.windowId) : "memory", pptlStart->x,
+                      pptlStart->y, ps.color, std::string_view(pchString, lCount));
+  return GPI_OK;
+}
+
+BOOL GpiQueryCharStringPosAt(HPS hps, const POINTL* pptlStart, ULONG, LONG lCount, PCSZ pchString,
+                             const LONG* alXincrements, POINTL* aptlPositions) {
+  SpaceScope scope(hps);
+  if (!scope || !pptlStart || !aptlPositions || lCount < 0 || (lCount > 0 && !pchString))
+    return FALSE;
+  cairo_scaled_font_t* font = CurrentFont(scope.ps());
+  GlyphRun run;
+  if (!font || !LayOut(font, *pptlStart, pchString, lCount, alXincrements, &run)) return FALSE;
+  for (LONG i = 0; i < lCount; ++i)
+    aptlPositions[i] = POINTL{static_cast<LONG>(std::lround(run.glyphs[i].x)), pptlStart->y};
+  aptlPositions[lCount] = POINTL{static_cast<LONG>(std::lround(run.end)), pptlStart->y};
+  return TRUE;
+}
