@@ -1,2 +1,104 @@
-// The Workplace Shell stand-in: shows a LaunchPad whose class may be replaced by a registered one.
-int main() { return 0; }
+// The Workplace Shell stand-in: shows a LaunchPad whose class may be replaced by a registered one,
+// and calls the class's methods at the moments of a LaunchPad's life.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kernel/doscalls.h"
+#include "pm/win.h"
+#include "shell/launchpad_class.h"
+#include "shell/launchpad_windows.h"
+#include "shell/shell_options.h"
+#include "shell/shutdown_watcher.h"
+#include "som/som.h"
+#include "wps/wps.h"
+
+namespace {
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "pmshell: %s\n", message.c_str());
+}
+
+pmhost::DisplayKind ChooseDisplay(bool headless) {
+  const char* display = std::getenv("DISPLAY");
+  if (headless || !display || !*display) {
+    return pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
+  }
+  std::string error;
+  pmhost::DisplayKind kind = pmhost::StartDisplay(pmhost::DisplayKind::kX11, &error);
+  if (kind != pmhost::DisplayKind::kX11) {
+    Complain("no X display (" + error + "); running headless");
+  }
+  return kind;
+}
+
+// The shell's end, in the order that lets the class finish its work: the picture is taken while
+// everything still shows, then the drawer goes (its children get WM_DESTROY, so a class can
+// detach and save), then the pad.
+bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& snapshotFile) {
+  bool ok = true;
+  if (!snapshotFile.empty()) {
+    HWND shown[] = {windows.pad, windows.drawer};
+    std::string error;
+    if (!pmhost::WriteSnapshot(shown, 2, snapshotFile.c_str(), &error)) {
+      Complain("cannot write the snapshot " + snapshotFile + ": " + error);
+      ok = false;
+    }
+  }
+  WinDestroyWindow(windows.drawer);
+  WinDestroyWindow(windows.menu);
+  WinDestroyWindow(windows.pad);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  shell::BlockShutdownSignals();
+  std::string error;
+  auto options = shell::ParseShellOptions(argc, argv, &error);
+  if (!options) {
+    std::fprintf(stderr, "pmshell: %s\n%s", error.c_str(), shell::kUsage);
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(shell::kUsage, stdout);
+    return 0;
+  }
+  if (!options->machineFile.empty() &&
+      !pmhost::UseSimulatedMachine(options->machineFile.c_str(), &error)) {
+    Complain(error);
+    return 1;
+  }
+  SOM_TraceLevel = options->traceLevel;
+  ChooseDisplay(options->headless);
+
+  HAB hab = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(hab, 0);
+
+  std::string problem;
+  SOMClass* launchPadClass = shell::LoadLaunchPadClass(&problem);
+  if (!problem.empty()) Complain(problem);
+  auto* launchPad = static_cast<WPLaunchPad*>(somNewObject(launchPadClass));
+  if (!launchPad) {
+    Complain("cannot create the LaunchPad object");
+    return 1;
+  }
+  _wpclsQueryStyle(launchPadClass);
+  shell::LaunchPadWindows windows = shell::OpenLaunchPad(hab, _wpclsQueryTitle(launchPadClass));
+  _wpSetDrawerHWND(launchPad, 0, windows.drawer);
+  _wpRefreshDrawer(launchPad, 0);
+
+  bool ok;
+  {
+    shell::ShutdownWatcher watcher(queue, options->seconds);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    ok = CloseLaunchPad(windows, options->snapshotFile);
+  }
+  // The object outlives its windows on purpose: a class may still look at it while they go.
+  somFreeObject(launchPad);
+  WinDestroyMsgQueue(queue);
+  WinTerminate(hab);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+#include "shell/launchpad_class.h"
+
+#include "kernel/doscalls.h"
+#include "som/class_registry.h"
+#include "wps/wps.h"
+
+namespace shell {
+namespace {
+
+constexpr long kMajorVersion = 1;
+constexpr long kMinorVersion = 2;
+
+using NewClassFn = SOMClass* (*)(long majorVersion, long minorVersion);
+
+bool DescendsFrom(const SOMClass* cls, const SOMClass* ancestor) {
+  for (; cls; cls = somGetParent(cls)) {
+    if (cls == ancestor) return true;
+  }
+  return false;
+}
+
+NewClassFn CreationEntry(HMODULE module, const std::string& name) {
+  void* entry = nullptr;
+  if (DosQueryProcAddr(module, 0, name.c_str(), &entry) != NO_ERROR) return nullptr;
+  return reinterpret_cast<NewClassFn>(entry);
+}
+
+SOMClass* LoadReplacement(const std::string& className, const std::string& path,
+                          SOMClass* launchPad, std::string* problem) {
+  char failName[512] = {};
+  HMODULE module;
+  APIRET rc = DosLoadModule(failName, sizeof failName, path.c_str(), &module);
+  if (rc != NO_ERROR) {
+    *problem = "cannot load " + path + ": " +
+               (failName[0] ? std::string(failName) : "error " + std::to_string(rc));
+    return nullptr;
+  }
+  // The library stays loaded for the life of the process: its classes and threads live in it.
+  NewClassFn newMetaclass = CreationEntry(module, "M_" + className + "NewClass");
+  NewClassFn newClass = CreationEntry(module, className + "NewClass");
+  if (!newMetaclass || !newClass) {
+    *problem = "cannot load " + path + ": it lacks the creation entries of " + className;
+    return nullptr;
+  }
+  newMetaclass(kMajorVersion, kMinorVersion);
+  SOMClass* cls = newClass(kMajorVersion, kMinorVersion);
+  if (!cls || !DescendsFrom(cls, launchPad)) {
+    *problem = "cannot load " + path + ": it builds no LaunchPad class " + className;
+    return nullptr;
+  }
+  return cls;
+}
+
+}  // namespace
+
+SOMClass* LoadLaunchPadClass(std::string* problem) {
+  M_WPLaunchPadNewClass(kMajorVersion, kMinorVersion);
+  SOMClass* launchPad = WPLaunchPadNewClass(kMajorVersion, kMinorVersion);
+  pmhost::ClassRegistry registry;
+  if (!pmhost::ReadClassRegistry(&registry, problem)) return launchPad;
+  auto replacement = registry.replacements.find("WPLaunchPad");
+  if (replacement == registry.replacements.end()) return launchPad;
+  const std::string& className = replacement->second;
+  auto library = registry.classes.find(className);
+  if (library == registry.classes.end()) {
+    *problem = pmhost::ClassRegistryPath() + ": the replacement " + className +
+               " of WPLaunchPad is not registered";
+    return launchPad;
+  }
+  SOMClass* cls = LoadReplacement(className, library->second, launchPad, problem);
+  return cls ? cls : launchPad;
+}
+
+}  // namespace shell

@@ -1,0 +1,15 @@
+// Which class the shell's LaunchPad is made of: the registered replacement of WPLaunchPad,
+// loaded from its library, or the built-in class.
+#pragma once
+
+#include <string>
+
+#include "som/som.h"
+
+namespace shell {
+
+// Builds the built-in classes, then the replacement when one is registered. When the
+// replacement cannot be had, *problem says why in one line and the built-in class is answered.
+SOMClass* LoadLaunchPadClass(std::string* problem);
+
+}  // namespace shell

@@ -1,0 +1,182 @@
+#include "shell/launchpad_windows.h"
+
+#include <cstring>
+
+#include "gpi/gpi.h"
+#include "pm/win.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* kPadClass = "WPLaunchPadPad";
+constexpr const char* kDrawerClass = "WPLaunchPadDrawer";
+constexpr const char* kMenuClass = "WPLaunchPadMenu";
+constexpr const char* kFont = "8.Helv";
+constexpr const char* kCloseItem = "Close";
+
+// One LaunchPad per shell process; its windows are made and used on the shell thread only.
+LaunchPadWindows windows;
+
+void SetFont(HWND hwnd) {
+  WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(kFont) + 1), kFont);
+}
+
+void FillTriangle(HPS hps, POINTL a, POINTL b, POINTL c) {
+  GpiBeginPath(hps, 1);
+  GpiMove(hps, &a);
+  GpiLine(hps, &b);
+  GpiLine(hps, &c);
+  GpiLine(hps, &a);
+  GpiEndPath(hps);
+  GpiFillPath(hps, 1, FPATH_ALTERNATE);
+}
+
+void DrawFrame(HPS hps, LONG cx, LONG cy) {
+  GpiSetColor(hps, CLR_DARKGRAY);
+  POINTL corners[] = {{cx - 1, 0}, {cx - 1, cy - 1}, {0, cy - 1}, {0, 0}};
+  GpiMove(hps, &corners[3]);
+  GpiPolyLine(hps, 4, corners);
+}
+
+void PaintPad(HWND hwnd) {
+  SWP swp;
+  WinQueryWindowPos(hwnd, &swp);
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+  RECTL all{0, 0, swp.cx, swp.cy};
+  WinFillRect(hps, &all, CLR_PALEGRAY);
+  DrawFrame(hps, swp.cx, swp.cy);
+  // The arrow points up while the drawer is closed and down while it is open.
+  LONG middle = swp.cx / 2;
+  LONG top = swp.cy - 3;
+  LONG bottom = swp.cy - kArrowBox + 3;
+  GpiSetColor(hps, CLR_BLACK);
+  if (WinIsWindowVisible(windows.drawer)) {
+    FillTriangle(hps, {middle - 5, top}, {middle + 5, top}, {middle, bottom});
+  } else {
+    FillTriangle(hps, {middle - 5, bottom}, {middle + 5, bottom}, {middle, top});
+  }
+  char title[64] = {};
+  LONG length = WinQueryWindowText(hwnd, sizeof title, title);
+  POINTL at{6, 6};
+  GpiCharStringAt(hps, &at, length, title);
+  WinEndPaint(hps);
+}
+
+void ShowMenu(LONG padX, LONG padY) {
+  SWP pad;
+  WinQueryWindowPos(windows.pad, &pad);
+  WinSetWindowPos(windows.menu, HWND_TOP, pad.x + padX, pad.y + padY, kMenuWidth, kMenuItemHeight,
+                  SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+}
+
+void HideMenu() {
+  WinShowWindow(windows.menu, FALSE);
+}
+
+void ToggleDrawer() {
+  WinShowWindow(windows.drawer, !WinIsWindowVisible(windows.drawer));
+  WinInvalidateRect(windows.pad, nullptr, FALSE);
+}
+
+MRESULT PadProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_PAINT:
+      PaintPad(hwnd);
+      return 0;
+    case WM_BUTTON1CLICK:
+      HideMenu();
+      if (HitsDrawerArrow(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1))) ToggleDrawer();
+      return 0;
+    case WM_BUTTON2CLICK:
+    case WM_CONTEXTMENU:
+      ShowMenu(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      return 0;
+    case WM_CLOSE:
+      WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// Closing the drawer only hides it: the objects in it (and a class's windows) stay alive until
+// the pad goes.
+MRESULT DrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_PAINT: {
+      SWP swp;
+      WinQueryWindowPos(hwnd, &swp);
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      RECTL all{0, 0, swp.cx, swp.cy};
+      WinFillRect(hps, &all, CLR_PALEGRAY);
+      DrawFrame(hps, swp.cx, swp.cy);
+      WinEndPaint(hps);
+      return 0;
+    }
+    case WM_CLOSE:
+      WinShowWindow(hwnd, FALSE);
+      WinInvalidateRect(windows.pad, nullptr, FALSE);
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_PAINT: {
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      RECTL all{0, 0, kMenuWidth, kMenuItemHeight};
+      WinFillRect(hps, &all, CLR_WHITE);
+      DrawFrame(hps, kMenuWidth, kMenuItemHeight);
+      GpiSetColor(hps, CLR_BLACK);
+      POINTL at{8, 7};
+      GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(kCloseItem)), kCloseItem);
+      WinEndPaint(hps);
+      return 0;
+    }
+    case WM_BUTTON1CLICK:
+      HideMenu();
+      WinPostMsg(windows.pad, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_CLOSE:
+      HideMenu();
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+HWND CreateTopLevel(const char* windowClass, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                    LONG cy) {
+  HWND hwnd = WinCreateWindow(HWND_DESKTOP, windowClass, text, style, x, y, cx, cy, NULLHANDLE,
+                              HWND_TOP, 0, nullptr, nullptr);
+  pmhost::SetTopLevelUndecorated(hwnd, true);
+  SetFont(hwnd);
+  return hwnd;
+}
+
+}  // namespace
+
+bool HitsDrawerArrow(LONG x, LONG y) {
+  return y >= kPadHeight - kArrowBox && y < kPadHeight && x >= (kPadWidth - kArrowBox) / 2 &&
+         x < (kPadWidth + kArrowBox) / 2;
+}
+
+LaunchPadWindows OpenLaunchPad(HAB hab, PCSZ title) {
+  WinRegisterClass(hab, kPadClass, PadProc, CS_SIZEREDRAW, 0);
+  WinRegisterClass(hab, kDrawerClass, DrawerProc, CS_SIZEREDRAW, 0);
+  WinRegisterClass(hab, kMenuClass, MenuProc, 0, 0);
+  // The pad sits low in the middle of the screen, leaving room above it for a grown drawer.
+  LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG x = screenWidth > kPadWidth ? (screenWidth - kPadWidth) / 2 : 0;
+  LONG y = 40;
+  windows.pad =
+      CreateTopLevel(kPadClass, title ? title : "", WS_VISIBLE, x, y, kPadWidth, kPadHeight);
+  windows.drawer = CreateTopLevel(kDrawerClass, "", WS_VISIBLE | WS_CLIPCHILDREN, x, y + kPadHeight,
+                                  kPadWidth, kPadHeight);
+  windows.menu = CreateTopLevel(kMenuClass, "", 0, x, y, kMenuWidth, kMenuItemHeight);
+  return windows;
+}
+
+}  // namespace shell
