@@ -93,12 +93,11 @@ void PaintPanel(HWND hwnd) {
 }
 
 void PanelWindowDestroyed(HWND hwnd) {
-  // Only the current panel window counts: a bare panel window left over from an earlier drawer
-  // must not detach the panel that runs now.
-  if (hwnd != PanelWindow()) return;
   switch (CurrentAttachState.load(std::memory_order_relaxed)) {
     case ATTACH_RUNNING:
-      Detach();
+      // Only the running panel's own window detaches it: a bare panel window left over in an
+      // earlier drawer may go away while a later drawer holds the running panel.
+      if (hwnd == PanelWindow()) Detach();
       break;
     case ATTACH_PAUSED:
       CurrentAttachState.store(ATTACH_RESUMABLE, std::memory_order_relaxed);

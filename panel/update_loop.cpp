@@ -89,6 +89,10 @@ void CalibrateCpuMeter() {
   IdleRateMax = IdleRateMaxFor(processors, TimerFrequency);
 }
 
+double CalibratedIdleRateMax() {
+  return IdleRateMax;
+}
+
 void DrawChangedGauges() {
   if (RepaintAllPending.exchange(0, std::memory_order_relaxed) != 0) {
     RedrawMask.store(REDRAW_ALL, std::memory_order_relaxed);

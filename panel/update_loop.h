@@ -9,6 +9,7 @@ enum class UpdateStage { kNotStarted, kDrawing, kMeasuring, kPublishing, kParked
 
 // The meter's start-up figures: the timer's frequency and the full idle rate of all processors.
 void CalibrateCpuMeter();
+double CalibratedIdleRateMax();
 
 // Turns a pending full repaint into a full redraw mask and draws what the mask names into the
 // panel window, holding the gauge lock around the presentation space.
