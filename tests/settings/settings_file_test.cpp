@@ -1,0 +1,254 @@
+// The settings file byte for byte: defaults, round trips, short files and saves that fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../metrics/test_machine.h"
+#include "settings/settings.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A settings file assembled field by field, integers little-endian.
+class FileImage {
+ public:
+  FileImage& Raw(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    bytes_.insert(bytes_.end(), bytes, bytes + size);
+    return *this;
+  }
+  FileImage& U32(std::uint32_t v) { return Le(v, 4); }
+  FileImage& U16(std::uint16_t v) { return Le(v, 2); }
+  FileImage& Text(const std::string& text) {
+    Bytes field(SETTINGS_TEXT_SIZE, 0);
+    std::memcpy(field.data(), text.data(), std::min(text.size(), field.size()));
+    bytes_.insert(bytes_.end(), field.begin(), field.end());
+    return *this;
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  FileImage& Le(std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) bytes_.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    return *this;
+  }
+  Bytes bytes_;
+};
+
+Bytes DefaultFile() {
+  return FileImage()
+      .Raw("qxt", 4)
+      .U32(3)
+      .U16(0)
+      .U32(548)
+      .U32(SHOW_CLOCK | SHOW_SECONDS)
+      .U32(2)
+      .U32(30)
+      .U32(0)
+      .U32(0)
+      .Text("")
+      .Text("")
+      .bytes();
+}
+
+// Another release's header, every field off its default, and bytes after the texts' zeros.
+Bytes ForeignFile() {
+  std::string mailFile = "c:\\mail\\inbox";
+  mailFile += '\0';
+  mailFile += "old leftovers";
+  return FileImage()
+      .Raw("abc", 4)
+      .U32(7)
+      .U16(0x1234)
+      .U32(999)
+      .U32(0x80000F31)
+      .U32(5)
+      .U32(0)
+      .U32(0xFFFFFFFF)
+      .U32(1765000000)
+      .Text(mailFile)
+      .Text("c:\\apps\\reader.exe")
+      .bytes();
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsForTest();
+    machine_.WriteFile('c', "Tools/placeholder", "");
+    machine_.Use({{.letter = 'c'}});
+    SetLibraryPath("C:\\TOOLS\\WPLUMARS.DLL");
+  }
+  void TearDown() override { ResetSettingsForTest(); }
+
+  static void SetLibraryPath(const char* path) {
+    std::strncpy(ClassFilePath, path, CLASS_FILE_PATH_SIZE - 1);
+  }
+  std::filesystem::path SettingsFile() const {
+    return machine_.DriveDir('c') / "Tools/wplumars.cfg";
+  }
+  std::filesystem::path TemporaryFile() const {
+    return machine_.DriveDir('c') / "Tools/wplumars.cfg.tmp";
+  }
+  void WriteSettingsFile(const Bytes& bytes) const {
+    std::ofstream(SettingsFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  Bytes ReadSettingsFile() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TestMachine machine_;
+};
+
+TEST_F(SettingsFileTest, WithoutAFileTheDefaultsAreLoadedAndSaved) {
+  LoadSettings();
+  EXPECT_STREQ(ClassFilePath, "c:\\tools\\wplumars.cfg");
+  EXPECT_EQ(Settings.flags.load(), SHOW_CLOCK | SHOW_SECONDS);
+  EXPECT_EQ(Settings.mailLoopMinutes.load(), 30);
+  EXPECT_EQ(MailStartDelay.load(), 120000u);
+  EXPECT_TRUE(ClockWindowShown.load());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "the load creates nothing";
+
+  SaveSettings();
+  EXPECT_EQ(ReadSettingsFile(), DefaultFile());
+  EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+
+  // Changes made in memory are what the next save writes.
+  Settings.mailSeenSize.store(1234);
+  SaveSettings();
+  Bytes expected = DefaultFile();
+  expected[26] = 0xD2;
+  expected[27] = 0x04;
+  EXPECT_EQ(ReadSettingsFile(), expected);
+}
+
+TEST_F(SettingsFileTest, ARecordFromAnotherReleaseComesBackByteForByte) {
+  WriteSettingsFile(ForeignFile());
+  LoadSettings();
+  EXPECT_EQ(std::string(Settings.signature), "abc");
+  EXPECT_EQ(Settings.version, 7u);
+  EXPECT_EQ(Settings.revision, 0x1234);
+  EXPECT_EQ(Settings.recordSize, 999u);
+  EXPECT_EQ(Settings.mailSeenSize.load(), -1);
+  EXPECT_STREQ(Settings.mailFile, "c:\\mail\\inbox");
+  EXPECT_STREQ(Settings.mailReader, "c:\\apps\\reader.exe");
+  EXPECT_EQ(MailStartDelay.load(), 300000u);
+
+  std::filesystem::remove(SettingsFile());
+  SaveSettings();
+  EXPECT_EQ(ReadSettingsFile(), ForeignFile());
+}
+
+TEST_F(SettingsFileTest, DerivedValuesFollowTheLoadedRecord) {
+  const struct {
+    ULONG flags;
+    LONG delayMinutes;
+    bool clockWindowShown;
+    ULONG mailStartDelay;
+  } cases[] = {
+      {SHOW_CLOCK, 2, true, 120000},         {WATCH_MAIL, 0, true, 0},
+      {SHOW_SECONDS, 1, false, 60000},       {0, 3, false, 180000},
+      {START_READER, -1, false, 0xFFFF15A0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ResetSettingsForTest();
+    SetLibraryPath("C:\\TOOLS\\WPLUMARS.DLL");
+    Bytes file = DefaultFile();
+    std::memcpy(&file[14], &c.flags, 4);
+    std::memcpy(&file[18], &c.delayMinutes, 4);
+    WriteSettingsFile(file);
+    LoadSettings();
+    EXPECT_EQ(ClockWindowShown.load(), c.clockWindowShown);
+    EXPECT_EQ(MailStartDelay.load(), c.mailStartDelay);
+  }
+}
+
+TEST_F(SettingsFileTest, AShortFileSetsOnlyTheFieldsItHolds) {
+  // The header and the flags, and half of the delay.
+  Bytes file = DefaultFile();
+  file[14] = WATCH_MAIL;
+  file[18] = 9;
+  file.resize(20);
+  WriteSettingsFile(file);
+  LoadSettings();
+  EXPECT_STREQ(Settings.signature, "qxt");
+  EXPECT_EQ(Settings.recordSize, 548u);
+  EXPECT_EQ(Settings.flags.load(), WATCH_MAIL);
+  EXPECT_EQ(Settings.mailDelayMinutes.load(), 0);
+  EXPECT_EQ(Settings.mailLoopMinutes.load(), 0);
+  EXPECT_STREQ(Settings.mailFile, "");
+  EXPECT_TRUE(ClockWindowShown.load());
+}
+
+TEST_F(SettingsFileTest, AnEmptyFileLeavesTheEmptyRecord) {
+  WriteSettingsFile({});
+  LoadSettings();
+  EXPECT_EQ(Settings.version, 0u);
+  EXPECT_EQ(Settings.flags.load(), 0u);
+  EXPECT_EQ(Settings.mailLoopMinutes.load(), 0);
+  EXPECT_EQ(MailStartDelay.load(), 0u);
+  EXPECT_FALSE(ClockWindowShown.load());
+}
+
+TEST_F(SettingsFileTest, ATextWithoutItsZeroKeepsItsFirst255Characters) {
+  Bytes file = DefaultFile();
+  std::memset(&file[34], 'm', SETTINGS_TEXT_SIZE);
+  WriteSettingsFile(file);
+  LoadSettings();
+  EXPECT_EQ(std::string(Settings.mailFile), std::string(255, 'm'));
+  EXPECT_STREQ(Settings.mailReader, "");
+}
+
+// Every way a save can fail leaves the previous file exactly as it was, and no temporary file.
+class FailedSaveTest : public SettingsFileTest {
+ protected:
+  void SetUp() override {
+    SettingsFileTest::SetUp();
+    WriteSettingsFile(ForeignFile());
+    LoadSettings();
+    Settings.mailSeenSize.store(42);
+  }
+  void ExpectPreviousFileKept() {
+    EXPECT_EQ(ReadSettingsFile(), ForeignFile());
+    EXPECT_EQ(Settings.mailSeenSize.load(), 42) << "the record in memory is kept";
+  }
+};
+
+TEST_F(FailedSaveTest, AWriteThatFailsOnAFullDisk) {
+  std::filesystem::create_symlink("/dev/full", TemporaryFile());
+  SaveSettings();
+  ExpectPreviousFileKept();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(TemporaryFile())));
+}
+
+TEST_F(FailedSaveTest, ATemporaryFileThatCannotBeCreated) {
+  std::filesystem::create_directory(TemporaryFile());
+  SaveSettings();
+  ExpectPreviousFileKept();
+  EXPECT_TRUE(std::filesystem::is_directory(TemporaryFile())) << "nothing of another's is removed";
+}
+
+TEST_F(FailedSaveTest, AFolderThatCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  const std::filesystem::path folder = SettingsFile().parent_path();
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  SaveSettings();
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ExpectPreviousFileKept();
+  EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+}
+
+}  // namespace
