@@ -6,6 +6,16 @@
 
 #include "os2def.h"
 
+// Kernel error numbers beyond the common ones.
+inline constexpr APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr APIRET ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr APIRET ERROR_NOT_FROZEN = 90;
+inline constexpr APIRET ERROR_OPEN_FAILED = 110;
+inline constexpr APIRET ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr APIRET ERROR_INVALID_SCOPE = 372;
+inline constexpr APIRET ERROR_INVALID_PCLASS = 373;
+inline constexpr APIRET ERROR_INVALID_PDELTA = 374;
+
 // ---- Threads -------------------------------------------------------------------------------
 
 using PFNTHREAD = void (*)(ULONG argument);
@@ -96,9 +106,8 @@ inline constexpr BYTE DEVTYPE_FIXED = 5;
 inline constexpr std::size_t DEVICE_TYPE_OFFSET = 33;  // in the 36-byte data packet
 
 // hDevice -1 (HFILE{0xFFFFFFFF}) with a parameter packet {command 0, unit} asks for a drive.
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, void* pParams,
-                   ULONG cbParmLenMax, ULONG* pcbParmLen, void* pData, ULONG cbDataLenMax,
-                   ULONG* pcbDataLen);
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, void* pParams, ULONG cbParmLenMax,
+                   ULONG* pcbParmLen, void* pData, ULONG cbDataLenMax, ULONG* pcbDataLen);
 
 inline constexpr ULONG FSIL_ALLOC = 1;
 
@@ -132,12 +141,17 @@ inline constexpr ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
 inline constexpr ULONG OPEN_ACCESS_READWRITE = 0x0002;
 inline constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
 
+// What DosOpen did.
+inline constexpr ULONG FILE_EXISTED = 1;
+inline constexpr ULONG FILE_CREATED = 2;
+inline constexpr ULONG FILE_TRUNCATED = 3;
+
 // Byte mode always: no line-end translation.
 APIRET DosOpen(PCSZ pszFileName, HFILE* phf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, void* reserved);
 APIRET DosRead(HFILE hf, void* pBuffer, ULONG cbRead, ULONG* pcbActual);
 APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, ULONG* pcbActual);
-APIRET DosClose(HFILE hf);  // reports a failed flush of written data
+APIRET DosClose(HFILE hf);                 // reports a failed flush of written data
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);  // rename; replaces an existing target
 APIRET DosDelete(PCSZ pszFile);
 
@@ -157,10 +171,21 @@ APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo);
 // On failure pszFailName receives the loader's reason.
 APIRET DosLoadModule(char* pszFailName, ULONG cbFailName, PCSZ pszModName, HMODULE* phmod);
 APIRET DosFreeModule(HMODULE hmod);
+// By name when pszName is given; else by ordinal, through the module's ordinal table.
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, void** ppfn);
+// The handle of a module that is already loaded, by its OS/2 path.
+APIRET DosQueryModuleHandle(PCSZ pszModName, HMODULE* phmod);
 // The module that holds the given address (the caller's own library, for example).
 APIRET DosQueryModuleFromAddress(const void* address, HMODULE* phmod);
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, char* pszName);  // an OS/2 path
+
+// A module answers queries by ordinal when it exports, under the C name MODULE_ORDINALS_SYMBOL,
+// an array of these that ends with {0, nullptr}.
+struct MODULEORDINAL {
+  ULONG ordinal;
+  const char* name;
+};
+inline constexpr const char* MODULE_ORDINALS_SYMBOL = "ModuleOrdinals";
 
 inline constexpr ULONG EXEC_ASYNC = 1;
 

@@ -1,0 +1,14 @@
+// Programs started by the platform are reaped by it, so that none is left as a zombie.
+#pragma once
+
+#include <sys/types.h>
+
+namespace pmhost::kernel {
+
+// Waits for `pid` to end and be reaped on a thread of its own.
+void ReapWhenDone(pid_t pid);
+
+// True once the platform has reaped `pid`; waits at most `timeoutMs` for that.
+bool WaitUntilReaped(pid_t pid, int timeoutMs);
+
+}  // namespace pmhost::kernel

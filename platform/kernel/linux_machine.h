@@ -1,0 +1,55 @@
+// The real machine: readings of the running Linux kernel.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "kernel/machine.h"
+#include "kernel/mount_table.h"
+#include "kernel/proc_file.h"
+
+namespace pmhost::kernel {
+
+class LinuxMachine final : public Machine {
+ public:
+  bool MemAvailable(ULLONG* bytes) override;
+  ULONG BootDrive() override;
+  ULLONG MillisecondsSinceBoot() override;
+  ULONG Processors() override;
+  bool ReadProcessorTimes(ProcessorTimes* times, ULONG count) override;
+  std::shared_ptr<const DriveMap> Drives() override;
+  bool QueryDriveSpace(ULONG driveNumber, const Drive& drive, DriveSpace* space) override;
+  bool KernelSwapFile(std::string* linuxPath) override;
+  void LocalDateTime(DATETIME* dateTime) override;
+
+  // How `dir` looks as a drive: the device kind and driver name of the mount that holds it.
+  Drive DescribeDirectory(const std::string& dir);
+
+ private:
+  bool DriveMapOutdated();
+  void RebuildDriveMap();
+  Drive Describe(const std::string& dir) const;
+
+  std::mutex memMutex_;
+  ProcFile meminfo_{"/proc/meminfo"};
+  std::mutex statMutex_;
+  ProcFile stat_{"/proc/stat"};
+  std::mutex swapsMutex_;
+  ProcFile swaps_{"/proc/swaps"};
+
+  // The drive map is made from the mount table and the drive file, and made again when either
+  // changes; that is looked at no more than once a second.
+  std::mutex mapMutex_;
+  ProcFile mountinfo_{"/proc/self/mountinfo"};
+  std::vector<MountEntry> mounts_;
+  std::shared_ptr<const DriveMap> drives_;
+  ULONG bootDrive_ = 3;
+  ULLONG lastMapCheck_ = 0;
+  std::string drivesFileStamp_;
+};
+
+// The identity of a file's current version (device, inode, size, change times); empty when it
+// does not exist.
+std::string FileStamp(const std::string& path);
+
+}  // namespace pmhost::kernel

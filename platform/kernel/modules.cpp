@@ -1,0 +1,174 @@
+// Modules: shared objects loaded with dlopen behind checked HMODULE handles.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/paths.h"
+
+using namespace pmhost::kernel;
+
+namespace {
+
+constexpr std::uint32_t kModuleTag = 0x2;
+
+struct ModuleSlot {
+  void* library = nullptr;
+  ULONG loads = 0;  // DosLoadModule calls not yet matched by DosFreeModule
+  std::uint32_t generation = 0;
+};
+
+std::mutex g_mutex;
+std::vector<ModuleSlot> g_modules;
+
+// Called with g_mutex held.
+ModuleSlot* SlotOf(HMODULE handle) {
+  const std::uint32_t index = (handle.value & 0xFFFF) - 1;
+  if ((handle.value >> 28) != kModuleTag || index >= g_modules.size()) return nullptr;
+  ModuleSlot& slot = g_modules[index];
+  if (slot.library == nullptr || slot.generation != ((handle.value >> 16) & 0xFFF)) return nullptr;
+  return &slot;
+}
+
+// One handle per library, however often it is loaded or looked up. Called with g_mutex held.
+HMODULE HandleFor(void* library) {
+  std::size_t index = 0, free = g_modules.size();
+  for (; index < g_modules.size(); ++index) {
+    if (g_modules[index].library == library) break;
+    if (g_modules[index].library == nullptr && free == g_modules.size()) free = index;
+  }
+  if (index == g_modules.size()) {
+    index = free;
+    if (index == g_modules.size()) g_modules.emplace_back();
+    ModuleSlot& slot = g_modules[index];
+    slot.library = library;
+    slot.loads = 0;
+    slot.generation = slot.generation % 0xFFF + 1;
+  }
+  return HMODULE{(kModuleTag << 28) | (g_modules[index].generation << 16) |
+                 static_cast<std::uint32_t>(index + 1)};
+}
+
+// A name with a drive or a directory is an OS/2 path; a bare name is left to the loader's search.
+bool ToLoaderName(PCSZ name, std::string* loaderName) {
+  if (std::strpbrk(name, "\\/:") == nullptr) {
+    *loaderName = name;
+    return true;
+  }
+  return ResolveOs2Path(name, loaderName) == NO_ERROR;
+}
+
+void CopyText(const char* text, char* buffer, ULONG size) {
+  if (buffer == nullptr || size == 0) return;
+  std::strncpy(buffer, text, size - 1);
+  buffer[size - 1] = '\0';
+}
+
+}  // namespace
+
+APIRET DosLoadModule(char* pszFailName, ULONG cbFailName, PCSZ pszModName, HMODULE* phmod) {
+  if (pszModName == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
+  std::string name;
+  if (!ToLoaderName(pszModName, &name)) {
+    CopyText(pszModName, pszFailName, cbFailName);
+    return ERROR_MOD_NOT_FOUND;
+  }
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    CopyText(reason != nullptr ? reason : pszModName, pszFailName, cbFailName);
+    return ERROR_MOD_NOT_FOUND;
+  }
+  std::lock_guard lock(g_mutex);
+  *phmod = HandleFor(library);
+  ++SlotOf(*phmod)->loads;
+  return NO_ERROR;
+}
+
+APIRET DosFreeModule(HMODULE hmod) {
+  std::lock_guard lock(g_mutex);
+  ModuleSlot* slot = SlotOf(hmod);
+  if (slot == nullptr || slot->loads == 0) return ERROR_INVALID_HANDLE;
+  dlclose(slot->library);
+  if (--slot->loads == 0) {
+    slot->library = nullptr;
+  }
+  return NO_ERROR;
+}
+
+APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, void** ppfn) {
+  if (ppfn == nullptr) return ERROR_INVALID_PARAMETER;
+  void* library = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    ModuleSlot* slot = SlotOf(hmod);
+    if (slot == nullptr) return ERROR_INVALID_HANDLE;
+    library = slot->library;
+  }
+  if (pszName == nullptr) {
+    // By ordinal: through the table of ordinals that the module may export.
+    const auto* table = static_cast<const MODULEORDINAL*>(dlsym(library, MODULE_ORDINALS_SYMBOL));
+    for (; table != nullptr && table->name != nullptr; ++table) {
+      if (table->ordinal == ordinal) {
+        pszName = table->name;
+        break;
+      }
+    }
+    if (pszName == nullptr) return ERROR_PROC_NOT_FOUND;
+  }
+  void* address = dlsym(library, pszName);
+  if (address == nullptr) return ERROR_PROC_NOT_FOUND;
+  *ppfn = address;
+  return NO_ERROR;
+}
+
+APIRET DosQueryModuleHandle(PCSZ pszModName, HMODULE* phmod) {
+  if (pszModName == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
+  std::string name;
+  if (!ToLoaderName(pszModName, &name)) return ERROR_MOD_NOT_FOUND;
+  // Looking a module up takes no reference: the handle stays valid while it is loaded.
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return ERROR_MOD_NOT_FOUND;
+  dlclose(library);
+  std::lock_guard lock(g_mutex);
+  *phmod = HandleFor(library);
+  return NO_ERROR;
+}
+
+APIRET DosQueryModuleFromAddress(const void* address, HMODULE* phmod) {
+  if (address == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return ERROR_MOD_NOT_FOUND;
+  void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return ERROR_MOD_NOT_FOUND;
+  dlclose(library);
+  std::lock_guard lock(g_mutex);
+  *phmod = HandleFor(library);
+  return NO_ERROR;
+}
+
+APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, char* pszName) {
+  if (pszName == nullptr) return ERROR_INVALID_PARAMETER;
+  void* library = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    ModuleSlot* slot = SlotOf(hmod);
+    if (slot == nullptr) return ERROR_INVALID_HANDLE;
+    library = slot->library;
+  }
+  // The file the loader took, also when the module was named without a directory.
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return ERROR_MOD_NOT_FOUND;
+  char* real = realpath(map->l_name, nullptr);
+  std::string os2;
+  const bool found = real != nullptr && pmhost::LinuxToOs2Path(real, &os2);
+  std::free(real);
+  if (!found) return ERROR_MOD_NOT_FOUND;
+  if (os2.size() + 1 > cbName) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(pszName, os2.c_str(), os2.size() + 1);
+  return NO_ERROR;
+}
