@@ -8,7 +8,7 @@ using pmhost::gpi::SpaceScope;
 namespace {
 
 // Strokes a polyline of 1-pel lines through pel centres. Square caps reach half a pel past each
-// end, so both end points are covered, and a line of zero length still sets its one pel.
+// end, so both end points are covered.
 void StrokePolyline(SpaceScope& scope, const POINTL& from, const POINTL* points, LONG count) {
   cairo_t* cr = scope.Context();
   if (!cr) return;
@@ -23,7 +23,14 @@ void StrokePolyline(SpaceScope& scope, const POINTL& from, const POINTL* points,
     y1 = std::max(y1, points[i].y);
   }
   pmhost::gpi::SetSourceColor(cr, scope.ps().color);
-  cairo_stroke(cr);
+  if (x0 == x1 && y0 == y1) {
+    // Cairo strokes nothing for a line of zero length, but it still covers its end point.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, 1.0, 1.0);
+    cairo_fill(cr);
+  } else {
+    cairo_stroke(cr);
+  }
   // Miter joins of sharp corners may reach beyond the points' bounds.
   scope.MarkDrawn(x0 - 2.0, y0 - 2.0, x1 + 3.0, y1 + 3.0);
 }

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+using gpitest::Canvas;
+
+constexpr LONG kSide = 64;
+constexpr size_t kRowBytes = kSide * 3;
+
+BITMAPINFOHEADER2 ClockHeader() {
+  BITMAPINFOHEADER2 header;
+  header.cbFix = sizeof header;
+  header.cx = kSide;
+  header.cy = kSide;
+  header.cPlanes = 1;
+  header.cBitCount = 24;
+  header.cbImage = kSide * kRowBytes;
+  header.ulIdentifier = 42;
+  return header;
+}
+
+// Distinct bytes for every pel, bottom row first, blue-green-red.
+std::vector<BYTE> Pattern() {
+  std::vector<BYTE> bits(kSide * kRowBytes);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = BYTE(i * 7 + i / kRowBytes);
+  return bits;
+}
+
+// A memory device context and presentation space, set up as the clock window does it.
+struct MemorySpace {
+  MemorySpace() {
+    DEVOPENSTRUC data{nullptr, "DISPLAY", nullptr, nullptr, nullptr};
+    hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 5, &data, NULLHANDLE);
+    SIZEL size{};
+    hps = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  }
+  ~MemorySpace() {
+    GpiSetBitmap(hps, NULLHANDLE);
+    GpiAssociate(hps, NULLHANDLE);
+    GpiDestroyPS(hps);
+    DevCloseDC(hdc);
+  }
+  HDC hdc;
+  HPS hps;
+};
+
+TEST(MemoryDevice, ReportsNinetySixDotsPerInchAsPelsPerMetre) {
+  MemorySpace memory;
+  ASSERT_TRUE(memory.hdc);
+  ASSERT_TRUE(memory.hps);
+  LONG caps[2] = {};
+  ASSERT_TRUE(DevQueryCaps(memory.hdc, CAPS_HORIZONTAL_RESOLUTION, 2, caps));
+  EXPECT_EQ(caps[0], 3780);
+  EXPECT_EQ(caps[1], 3780);
+  EXPECT_FALSE(DevOpenDC(HAB{}, 2, "*", 0, nullptr, NULLHANDLE)) << "only memory contexts";
+}
+
+TEST(Bitmaps, BitsRoundTripAndDrawingLandsBottomUp) {
+  MemorySpace memory;
+  const BITMAPINFOHEADER2 header = ClockHeader();
+  const std::vector<BYTE> pattern = Pattern();
+  HBITMAP bitmap = GpiCreateBitmap(memory.hps, &header, CBM_INIT, pattern.data(), &header);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(GpiSetBitmap(memory.hps, bitmap), HBITMAP{});
+
+  std::vector<BYTE> read(pattern.size());
+  ASSERT_EQ(GpiQueryBitmapBits(memory.hps, 0, kSide, read.data(), &header), kSide);
+  EXPECT_EQ(read, pattern);
+
+  // Reset to pale gray as the clock does, then draw one red pel at the lower left.
+  std::vector<BYTE> gray(pattern.size(), 0xCC);
+  EXPECT_EQ(GpiSetBitmapBits(memory.hps, 0, kSide, gray.data(), &header), kSide);
+  RECTL corner{0, 0, 1, 1};
+  GpiFillRectIndex(memory.hps, &corner, CLR_RED);
+  POINTL top{63, 63};
+  GpiSetColor(memory.hps, CLR_DARKCYAN);
+  GpiMove(memory.hps, &top);
+  GpiLine(memory.hps, &top);
+  GpiQueryBitmapBits(memory.hps, 0, kSide, read.data(), &header);
+  EXPECT_EQ((std::vector<BYTE>(read.begin(), read.begin() + 4)),
+            (std::vector<BYTE>{0x00, 0x00, 0xFF, 0xCC}));
+  const size_t last = read.size() - 3;
+  EXPECT_EQ((std::vector<BYTE>(read.begin() + last, read.end())),
+            (std::vector<BYTE>{0x80, 0x80, 0x00}));
+
+  // Scans past the top are not written; a malformed request is an error.
+  EXPECT_EQ(GpiSetBitmapBits(memory.hps, 60, 10, gray.data(), &header), 4);
+  EXPECT_EQ(GpiSetBitmapBits(memory.hps, -1, 1, gray.data(), &header), GPI_ALTERROR);
+
+  EXPECT_EQ(GpiSetBitmap(memory.hps, NULLHANDLE), bitmap);
+  EXPECT_TRUE(GpiDeleteBitmap(bitmap));
+}
+
+TEST(Bitmaps, RejectsFormatsItCannotHold) {
+  MemorySpace memory;
+  BITMAPINFOHEADER2 header = ClockHeader();
+  header.cBitCount = 8;
+  EXPECT_FALSE(GpiCreateBitmap(memory.hps, &header, 0, nullptr, nullptr));
+  header = ClockHeader();
+  header.cx = 0x40000000;
+  EXPECT_FALSE(GpiCreateBitmap(memory.hps, &header, 0, nullptr, nullptr));
+  header = ClockHeader();
+  EXPECT_FALSE(GpiCreateBitmap(memory.hps, &header, CBM_INIT, nullptr, &header));
+}
+
+TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
+  MemorySpace memory;
+  const BITMAPINFOHEADER2 header = ClockHeader();
+  const std::vector<BYTE> pattern = Pattern();
+  HBITMAP bitmap = GpiCreateBitmap(memory.hps, &header, CBM_INIT, pattern.data(), &header);
+  GpiSetBitmap(memory.hps, bitmap);
+
+  // A 64 x 64 clock window at (10, 6) whose top 14 rows are hidden by a window above it.
+  pmhost::Surface* surface = pmhost::CreateSurface(90, 80);
+  surface->dirty = RECTL{};
+  pmhost::PsTarget target;
+  target.surface = surface;
+  target.originX = 10;
+  target.originY = 6;
+  target.visible = {RECTL{10, 6, 74, 56}};
+  HPS window = pmhost::CreateWindowPS(target);
+  const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
+  ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+
+  cairo_surface_flush(surface->image);
+  const unsigned char* data = cairo_image_surface_get_data(surface->image);
+  const int stride = cairo_image_surface_get_stride(surface->image);
+  for (LONG y = 0; y < 80; ++y) {
+    for (LONG x = 0; x < 90; ++x) {
+      const uint32_t pel =
+          reinterpret_cast<const uint32_t*>(data + (79 - y) * stride)[x] & 0xFFFFFF;
+      const LONG bx = x - 10, by = y - 6;
+      if (bx >= 0 && bx < 64 && by >= 0 && by < 50) {
+        const BYTE* bgr = &pattern[by * kRowBytes + bx * 3];
+        ASSERT_EQ(pel, (uint32_t{bgr[2]} << 16) | (bgr[1] << 8) | bgr[0]) << x << "," << y;
+      } else {
+        ASSERT_EQ(pel, gpitest::kPaleGray) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(surface->dirty, (RECTL{10, 6, 74, 56}));
+
+  EXPECT_EQ(GpiBitBlt(window, memory.hps, 3, points, 0x66, BBO_IGNORE), GPI_ERROR);
+  pmhost::DestroyWindowPS(window);
+  pmhost::DestroySurface(surface);
+  GpiSetBitmap(memory.hps, NULLHANDLE);
+  GpiDeleteBitmap(bitmap);
+}
+
+TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
+  MemorySpace from, to;
+  const BITMAPINFOHEADER2 header = ClockHeader();
+  const std::vector<BYTE> pattern = Pattern();
+  std::vector<BYTE> gray(pattern.size(), 0xCC);
+  HBITMAP source = GpiCreateBitmap(from.hps, &header, CBM_INIT, pattern.data(), &header);
+  HBITMAP target = GpiCreateBitmap(to.hps, &header, CBM_INIT, gray.data(), &header);
+  GpiSetBitmap(from.hps, source);
+  GpiSetBitmap(to.hps, target);
+  // Source pels (40..63, 50..63) to target (0.., 0..); the part past the source's edge is skipped.
+  const POINTL points[3] = {{0, 0}, {30, 20}, {40, 50}};
+  ASSERT_EQ(GpiBitBlt(to.hps, from.hps, 3, points, ROP_SRCCOPY, 0), GPI_OK);
+  std::vector<BYTE> read(pattern.size());
+  GpiQueryBitmapBits(to.hps, 0, kSide, read.data(), &header);
+  for (LONG y = 0; y < kSide; ++y) {
+    for (LONG x = 0; x < kSide; ++x) {
+      const bool copied = x < 24 && y < 14;
+      const BYTE* got = &read[y * kRowBytes + x * 3];
+      const BYTE* want = copied ? &pattern[(y + 50) * kRowBytes + (x + 40) * 3] : &gray[0];
+      ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3))
+          << x << "," << y;
+    }
+  }
+  GpiSetBitmap(from.hps, NULLHANDLE);
+  GpiSetBitmap(to.hps, NULLHANDLE);
+  GpiDeleteBitmap(source);
+  GpiDeleteBitmap(target);
+}
+
+}  // namespace

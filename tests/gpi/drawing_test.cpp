@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+using gpitest::Canvas;
+
+struct RectCase {
+  const char* name;
+  RECTL rect;
+};
+
+TEST(FillRect, CoversLeftAndBottomEdgesButNotRightAndTop) {
+  const RectCase cases[] = {
+      {"ordinary", {2, 3, 6, 7}},    {"one pel", {4, 4, 5, 5}},  {"at the origin", {0, 0, 3, 2}},
+      {"empty width", {5, 2, 5, 8}}, {"inverted", {6, 6, 2, 2}},
+  };
+  for (const RectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(10, 10);
+    ASSERT_TRUE(GpiFillRectIndex(canvas.hps(), &c.rect, CLR_RED));
+    for (LONG y = 0; y < 10; ++y) {
+      for (LONG x = 0; x < 10; ++x) {
+        const bool inside =
+            x >= c.rect.xLeft && x < c.rect.xRight && y >= c.rect.yBottom && y < c.rect.yTop;
+        EXPECT_EQ(canvas.Pel(x, y), inside ? gpitest::kRed : gpitest::kPaleGray)
+            << "pel " << x << "," << y << "\n"
+            << canvas.Picture(10, 10);
+      }
+    }
+  }
+}
+
+TEST(FillRect, LeavesTheCurrentColourAlone) {
+  Canvas canvas(4, 4);
+  GpiSetColor(canvas.hps(), CLR_DARKGRAY);
+  RECTL all{0, 0, 4, 4};
+  GpiFillRectIndex(canvas.hps(), &all, CLR_WHITE);
+  EXPECT_EQ(GpiQueryColor(canvas.hps()), CLR_DARKGRAY);
+}
+
+TEST(Colors, DefaultTableValues) {
+  const std::pair<LONG, ULONG> cases[] = {
+      {CLR_DEFAULT, 0x000000}, {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000},
+      {CLR_RED, 0xFF0000},     {CLR_CYAN, 0x00FFFF},     {CLR_DARKGRAY, 0x808080},
+      {CLR_DARKRED, 0x800000}, {CLR_DARKCYAN, 0x008080}, {CLR_PALEGRAY, 0xCCCCCC},
+      {1234, 0x000000},
+  };
+  for (auto [index, rgb] : cases) EXPECT_EQ(GpiColorToRgb(index), rgb) << "index " << index;
+}
+
+// The pels a line or polyline sets, as a predicate over window pels.
+struct LineCase {
+  const char* name;
+  POINTL start;
+  std::vector<POINTL> points;
+  std::function<bool(LONG, LONG)> covered;
+};
+
+TEST(Lines, CoverBothEndPointsAndNothingBeyond) {
+  const LineCase cases[] = {
+      {"horizontal", {1, 2}, {{8, 2}}, [](LONG x, LONG y) { return y == 2 && x >= 1 && x <= 8; }},
+      {"horizontal leftward",
+       {8, 5},
+       {{0, 5}},
+       [](LONG x, LONG y) { return y == 5 && x >= 0 && x <= 8; }},
+      {"vertical", {3, 1}, {{3, 9}}, [](LONG x, LONG y) { return x == 3 && y >= 1 && y <= 9; }},
+      {"single pel", {4, 4}, {{4, 4}}, [](LONG x, LONG y) { return x == 4 && y == 4; }},
+      {"diagonal", {1, 1}, {{6, 6}}, [](LONG x, LONG y) { return x == y && x >= 1 && x <= 6; }},
+      // A CPU bar outline: the left and the top edge of a 16 x 4 bar.
+      {"polyline",
+       {2, 1},
+       {{2, 5}, {18, 5}},
+       [](LONG x, LONG y) {
+         return (x == 2 && y >= 1 && y <= 5) || (y == 5 && x >= 2 && x <= 18);
+       }},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(20, 10);
+    GpiSetColor(canvas.hps(), CLR_BLACK);
+    GpiMove(canvas.hps(), &c.start);
+    if (c.points.size() == 1) {
+      EXPECT_EQ(GpiLine(canvas.hps(), &c.points[0]), GPI_OK);
+    } else {
+      EXPECT_EQ(GpiPolyLine(canvas.hps(), LONG(c.points.size()), c.points.data()), GPI_OK);
+    }
+    for (LONG y = 0; y < 10; ++y)
+      for (LONG x = 0; x < 20; ++x)
+        ASSERT_EQ(canvas.Pel(x, y) == 0x000000, c.covered(x, y)) << "pel " << x << "," << y << "\n"
+                                                                 << canvas.Picture(20, 10);
+    POINTL position;
+    GpiQueryCurrentPosition(canvas.hps(), &position);
+    EXPECT_EQ(position, c.points.back());
+  }
+}
+
+TEST(Lines, PanelEdgeLinesStackWithoutOverlap) {
+  // The panel's top edge: dark gray on the top row, white on the row below it.
+  Canvas canvas(12, 6);
+  HPS hps = canvas.hps();
+  POINTL p{0, 5};
+  GpiSetColor(hps, CLR_DARKGRAY);
+  GpiMove(hps, &p);
+  p = {11, 5};
+  GpiLine(hps, &p);
+  p = {11, 4};
+  GpiMove(hps, &p);
+  GpiSetColor(hps, CLR_WHITE);
+  p = {0, 4};
+  GpiLine(hps, &p);
+  for (LONG x = 0; x < 12; ++x) {
+    EXPECT_EQ(canvas.Pel(x, 5), 0x808080u) << x;
+    EXPECT_EQ(canvas.Pel(x, 4), gpitest::kWhite) << x;
+    EXPECT_EQ(canvas.Pel(x, 3), gpitest::kPaleGray) << x;
+  }
+}
+
+TEST(WindowSpace, DrawsAtItsOriginClippedToItsVisibleAreaAndMarksDirt) {
+  pmhost::Surface* surface = pmhost::CreateSurface(40, 30);
+  surface->dirty = RECTL{};
+  pmhost::PsTarget target;
+  target.surface = surface;
+  target.originX = 10;
+  target.originY = 5;
+  // The window is 20 x 20, but a sibling above covers its right half.
+  target.visible = {RECTL{10, 5, 20, 25}};
+  HPS hps = pmhost::CreateWindowPS(target);
+
+  RECTL whole{0, 0, 20, 20};
+  GpiFillRectIndex(hps, &whole, CLR_RED);
+  cairo_surface_flush(surface->image);
+  auto pel = [&](LONG x, LONG y) {
+    const unsigned char* data = cairo_image_surface_get_data(surface->image);
+    const int stride = cairo_image_surface_get_stride(surface->image);
+    return reinterpret_cast<const uint32_t*>(data + (surface->height - 1 - y) * stride)[x] &
+           0xFFFFFF;
+  };
+  for (LONG y = 0; y < 30; ++y)
+    for (LONG x = 0; x < 40; ++x)
+      EXPECT_EQ(pel(x, y), (x >= 10 && x < 20 && y >= 5 && y < 25) ? 0xFF0000u : 0xCCCCCCu)
+          << x << "," << y;
+  EXPECT_EQ(surface->dirty, (RECTL{10, 5, 20, 25}));
+
+  pmhost::DestroyWindowPS(hps);
+  pmhost::DestroySurface(surface);
+}
+
+}  // namespace
