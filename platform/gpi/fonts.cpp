@@ -56,7 +56,9 @@ cairo_font_face_t* CreateFace(const FaceKey& key) {
   FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_ANTIALIAS, FcFalse);
-  FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+  FcPatternAddBool(pattern, FC_HINTING, FcTrue);
+  FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_FULL);
+  FcPatternAddBool(pattern, FC_AUTOHINT, FcFalse);
   FcPatternAddBool(pattern, FC_EMBEDDED_BITMAP, FcFalse);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -113,7 +115,7 @@ cairo_scaled_font_t* ScaledFont(const std::string& faceName, double sizeX, doubl
   cairo_matrix_init_scale(&ctm, 1.0, -1.0);  // the spaces' y-up transformation
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
   // Whole-pel advances: every character starts on a pel, as the measured positions say.
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+constexpr int kRounds = 300;
+
+// The clock's arrangement: one thread draws into a memory bitmap while another copies the same
+// bitmap into a window, and a third makes and destroys spaces of its own meanwhile.
+TEST(Threads, DrawingIntoABitmapWhileItIsCopiedAndHandlesChurn) {
+  HDC hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+  SIZEL size{};
+  HPS memory = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  BITMAPINFOHEADER2 header;
+  header.cbFix = sizeof header;
+  header.cx = header.cy = 64;
+  header.cPlanes = 1;
+  header.cBitCount = 24;
+  std::vector<BYTE> gray(64 * 192, 0xCC);
+  HBITMAP bitmap = GpiCreateBitmap(memory, &header, CBM_INIT, gray.data(), &header);
+  GpiSetBitmap(memory, bitmap);
+  gpitest::Canvas window(64, 64, 0, 0, 43);
+
+  std::thread drawer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      GpiSetBitmapBits(memory, 0, 64, gray.data(), &header);
+      RECTL lamp{1 + (i % 9) * 6, 58, 5 + (i % 9) * 6, 62};
+      GpiFillRectIndex(memory, &lamp, CLR_RED);
+      GpiSetColor(memory, CLR_BLACK);
+      POINTL at{2, 2};
+      GpiCharStringAt(memory, &at, 5, "12:07");
+    }
+    RECTL mark{0, 0, 1, 1};
+    GpiFillRectIndex(memory, &mark, CLR_RED);
+  });
+  std::thread painter([&] {
+    const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
+    for (int i = 0; i < kRounds; ++i) {
+      std::lock_guard guard(window.surface()->lock);
+      GpiBitBlt(window.hps(), memory, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+    }
+  });
+  std::thread churn([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      HPS other = GpiCreatePS(HAB{}, HDC{}, &size, PU_PELS | GPIT_MICRO);
+      GpiSetColor(other, CLR_RED);
+      GpiDestroyPS(other);
+      EXPECT_FALSE(GpiSetColor(other, CLR_RED));
+    }
+  });
+  drawer.join();
+  painter.join();
+  churn.join();
+
+  // After both are done, one more copy shows the drawer's last mark.
+  const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
+  GpiBitBlt(window.hps(), memory, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+  EXPECT_EQ(window.Pel(0, 0), gpitest::kRed);
+
+  GpiSetBitmap(memory, NULLHANDLE);
+  GpiDeleteBitmap(bitmap);
+  GpiDestroyPS(memory);
+  DevCloseDC(hdc);
+}
+
+}  // namespace
