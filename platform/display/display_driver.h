@@ -44,6 +44,8 @@ class DisplayDriver {
   virtual void SetUndecorated(HWND window, bool undecorated) = 0;
   // The surface has dirty bounds to show; a driver may flush now or soon.
   virtual void SurfaceChanged(HWND window) = 0;
+  // Returns once everything asked of the display so far is on the screen.
+  virtual void Settle() {}
   virtual LONG ScreenWidth() const = 0;
   virtual LONG ScreenHeight() const = 0;
 };

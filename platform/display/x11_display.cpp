@@ -1,10 +1,268 @@
-#include "display/display_driver.h"
+// The x11 display: every top-level window is an X window. One display thread owns the X
+// connection; the window manager's requests are queued for it, so no caller ever waits for X
+// or for the thread. The thread sleeps in poll() on the X connection and a wake-up descriptor,
+// turns X input into the input sink's calls and flushes dirty surfaces.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "display/x11_output.h"
 
 namespace pmhost {
+namespace {
 
-std::unique_ptr<DisplayDriver> CreateX11Display(InputSink*, std::string* error) {
-  if (error != nullptr) *error = "the x11 display is not available yet";
-  return nullptr;
+struct Entry {
+  std::shared_ptr<Surface> surface;
+  TopLevelPlace place;
+  std::string title;
+  bool undecorated = false;
+  // What the display thread still has to do for this window.
+  bool created = false, placeChanged = false, titleChanged = false, decorChanged = false;
+  bool removed = false, showAll = false;
+};
+
+class X11Display final : public DisplayDriver {
+ public:
+  X11Display(std::unique_ptr<X11Output> out, InputSink* sink)
+      : out_(std::move(out)), sink_(sink), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    screenWidth_ = out_->ScreenWidth();
+    screenHeight_ = out_->ScreenHeight();
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  ~X11Display() override {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+    }
+    Wake();
+    thread_.join();
+    close(wakeFd_);
+  }
+
+  void AddTopLevel(HWND window, std::shared_ptr<Surface> surface, const TopLevelPlace& place,
+                   const std::string& title) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    Entry& e = entries_[window.value];
+    e = Entry{};
+    e.surface = std::move(surface);
+    e.place = place;
+    e.title = title;
+    e.created = true;
+    Request();
+  }
+
+  void RemoveTopLevel(HWND window) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(window.value);
+    if (it == entries_.end()) return;
+    it->second.removed = true;
+    it->second.surface.reset();
+    Request();
+  }
+
+  void PlaceTopLevel(HWND window, std::shared_ptr<Surface> surface,
+                     const TopLevelPlace& place) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(window.value);
+    if (it == entries_.end() || it->second.removed) return;
+    it->second.surface = std::move(surface);
+    it->second.place = place;
+    it->second.placeChanged = true;
+    it->second.showAll = true;
+    Request();
+  }
+
+  void SetTitle(HWND window, const std::string& title) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(window.value);
+    if (it == entries_.end()) return;
+    it->second.title = title;
+    it->second.titleChanged = true;
+    Request();
+  }
+
+  void SetUndecorated(HWND window, bool undecorated) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(window.value);
+    if (it == entries_.end()) return;
+    it->second.undecorated = undecorated;
+    it->second.decorChanged = true;
+    Request();
+  }
+
+  void SurfaceChanged(HWND) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    Request();
+  }
+
+  void Settle() override {
+    std::unique_lock<std::mutex> guard(lock_);
+    std::uint64_t wanted = ++requested_;
+    Wake();
+    settled_.wait(guard, [&] { return done_ >= wanted || stop_; });
+  }
+
+  LONG ScreenWidth() const override { return screenWidth_; }
+  LONG ScreenHeight() const override { return screenHeight_; }
+
+ private:
+  struct Shown {
+    X11Window* x = nullptr;
+    std::shared_ptr<Surface> surface;
+  };
+
+  // Caller holds lock_.
+  void Request() {
+    ++requested_;
+    Wake();
+  }
+
+  void Wake() {
+    std::uint64_t one = 1;
+    ssize_t n = write(wakeFd_, &one, sizeof one);
+    (void)n;  // a full counter already means "wake up"
+  }
+
+  void Run() {
+    ::Display* dpy = out_->display();
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+      HandleXEvents();
+      std::uint64_t seen;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stop_) break;
+        seen = requested_;
+      }
+      ApplyRequests();
+      for (auto& [hwnd, shown] : shown_) {
+        if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
+      }
+      XFlush(dpy);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_ = seen;
+        settled_.notify_all();
+        if (requested_ != seen) continue;  // more came in meanwhile
+      }
+      if (XPending(dpy) > 0) continue;
+      poll(fds, 2, -1);
+      std::uint64_t count;
+      ssize_t n = read(wakeFd_, &count, sizeof count);
+      (void)n;
+    }
+    for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
+    shown_.clear();
+    XFlush(dpy);
+  }
+
+  void ApplyRequests() {
+    std::map<std::uint32_t, Entry> work;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        work[it->first] = e;
+        e.created = e.placeChanged = e.titleChanged = e.decorChanged = e.showAll = false;
+        it = e.removed ? entries_.erase(it) : std::next(it);
+      }
+    }
+    for (auto& [hwnd, e] : work) {
+      auto it = shown_.find(hwnd);
+      if (e.removed) {
+        if (it != shown_.end()) {
+          out_->DestroyWindow(it->second.x);
+          shown_.erase(it);
+        }
+        continue;
+      }
+      if (e.created && it == shown_.end()) {
+        it = shown_.emplace(hwnd, Shown{out_->CreateWindow(e.place, e.title), e.surface}).first;
+        byXid_[it->second.x->xid] = hwnd;
+      }
+      if (it == shown_.end()) continue;
+      Shown& s = it->second;
+      s.surface = e.surface;
+      if (e.decorChanged) out_->SetUndecorated(s.x, e.undecorated);
+      if (e.titleChanged) out_->SetTitle(s.x, e.title);
+      if (e.placeChanged) out_->Place(s.x, e.place);
+      if ((e.showAll || e.created) && s.surface) out_->Flush(s.x, s.surface.get(), true);
+    }
+  }
+
+  void HandleXEvents() {
+    ::Display* dpy = out_->display();
+    while (XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      auto hwndIt = byXid_.find(ev.xany.window);
+      if (hwndIt == byXid_.end()) continue;
+      HWND hwnd{hwndIt->second};
+      auto shownIt = shown_.find(hwndIt->second);
+      if (shownIt == shown_.end()) continue;
+      Shown& s = shownIt->second;
+      int scale = out_->scale();
+      switch (ev.type) {
+        case Expose:
+          if (s.surface && ev.xexpose.count == 0) out_->Flush(s.x, s.surface.get(), true);
+          break;
+        case ButtonPress:
+        case ButtonRelease: {
+          // X buttons 1 and 3 are the platform's buttons 1 and 2.
+          int button = ev.xbutton.button == Button1 ? 1 : ev.xbutton.button == Button3 ? 2 : 0;
+          if (button == 0 || !s.surface) break;
+          LONG x = ev.xbutton.x / scale;
+          LONG y = s.surface->height - 1 - ev.xbutton.y / scale;
+          sink_->Button(hwnd, button, ev.type == ButtonPress, x, y,
+                        static_cast<ULONG>(ev.xbutton.time));
+          break;
+        }
+        case ClientMessage:
+          if (static_cast<Atom>(ev.xclient.data.l[0]) == out_->deleteWindowAtom()) {
+            sink_->Close(hwnd);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  std::unique_ptr<X11Output> out_;
+  InputSink* sink_;
+  int wakeFd_;
+  LONG screenWidth_ = 0, screenHeight_ = 0;
+  std::thread thread_;
+
+  std::mutex lock_;  // guards the fields below; never held while X or a surface is used
+  std::condition_variable settled_;
+  std::map<std::uint32_t, Entry> entries_;
+  std::uint64_t requested_ = 0, done_ = 0;
+  bool stop_ = false;
+
+  // Only the display thread touches these.
+  std::map<std::uint32_t, Shown> shown_;
+  std::map<::Window, std::uint32_t> byXid_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error) {
+  int scale = 1;
+  if (const char* s = std::getenv("PMSHELL_SCALE")) {
+    int n = std::atoi(s);
+    if (n >= 1 && n <= 8) scale = n;
+  }
+  std::unique_ptr<X11Output> out = X11Output::Open(nullptr, scale, error);
+  if (!out) return nullptr;
+  return std::make_unique<X11Display>(std::move(out), sink);
 }
 
 }  // namespace pmhost

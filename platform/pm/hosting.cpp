@@ -54,6 +54,10 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
   return chosen;
 }
 
+void SettleDisplay() {
+  Display().Settle();
+}
+
 void SetTopLevelUndecorated(HWND topLevel, bool undecorated) {
   {
     std::lock_guard<std::mutex> guard(Wm().lock);

@@ -192,6 +192,9 @@ void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG time
 // The window manager's close request for a top-level window.
 void InjectClose(HWND topLevel);
 
+// Returns once the display shows everything drawn so far (at once on the headless display).
+void SettleDisplay();
+
 // Runs the messages waiting for the calling thread's windows, and their paints, then returns.
 void ProcessPendingMessages();
 

@@ -1,0 +1,257 @@
+#include "display/x11_output.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace pmhost {
+namespace {
+
+// Shared memory fails on a remote server only when attached; the handler notes that instead of
+// ending the process, which is Xlib's default.
+bool shmAttachFailed = false;
+int NoteShmError(::Display*, XErrorEvent*) {
+  shmAttachFailed = true;
+  return 0;
+}
+
+struct MotifWmHints {
+  unsigned long flags, functions, decorations;
+  long inputMode;
+  unsigned long status;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, std::string* error) {
+  ::Display* display = XOpenDisplay(displayName);
+  if (display == nullptr) {
+    const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+    if (error != nullptr) {
+      *error = std::string("cannot open the X display \"") + (name != nullptr ? name : "") + "\"";
+    }
+    return nullptr;
+  }
+  std::unique_ptr<X11Output> out(new X11Output);
+  out->display_ = display;
+  out->screen_ = DefaultScreen(display);
+  out->visual_ = DefaultVisual(display, out->screen_);
+  out->depth_ = DefaultDepth(display, out->screen_);
+  if (out->visual_->c_class != TrueColor || (out->depth_ != 24 && out->depth_ != 32)) {
+    if (error != nullptr) *error = "the X display has no 24-bit true-colour visual";
+    return nullptr;
+  }
+  out->scale_ = std::clamp(scale, 1, 8);
+  out->useShm_ = XShmQueryExtension(display) == True;
+  out->gc_ = XCreateGC(display, RootWindow(display, out->screen_), 0, nullptr);
+  out->wmDeleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  return out;
+}
+
+X11Output::~X11Output() {
+  if (display_ == nullptr) return;
+  if (gc_ != nullptr) XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
+}
+
+LONG X11Output::ScreenWidth() const {
+  return DisplayWidth(display_, screen_) / scale_;
+}
+LONG X11Output::ScreenHeight() const {
+  return DisplayHeight(display_, screen_) / scale_;
+}
+
+X11Window* X11Output::CreateWindow(const TopLevelPlace& place, const std::string& title) {
+  auto* w = new X11Window;
+  int width = std::max<LONG>(place.cx, 1) * scale_;
+  int height = std::max<LONG>(place.cy, 1) * scale_;
+  int top = DisplayHeight(display_, screen_) - (place.y + std::max<LONG>(place.cy, 1)) * scale_;
+  w->xid =
+      XCreateSimpleWindow(display_, RootWindow(display_, screen_), place.x * scale_, top, width,
+                          height, 0, BlackPixel(display_, screen_), BlackPixel(display_, screen_));
+  XSelectInput(display_, w->xid, ButtonPressMask | ButtonReleaseMask | ExposureMask);
+  Atom protocols[] = {wmDeleteWindow_};
+  XSetWMProtocols(display_, w->xid, protocols, 1);
+  SetTitle(w, title);
+  Place(w, place);
+  return w;
+}
+
+void X11Output::DestroyWindow(X11Window* w) {
+  if (w == nullptr) return;
+  FreeImage(w);
+  XDestroyWindow(display_, w->xid);
+  delete w;
+}
+
+void X11Output::Place(X11Window* w, const TopLevelPlace& place) {
+  int width = std::max<LONG>(place.cx, 1) * scale_;
+  int height = std::max<LONG>(place.cy, 1) * scale_;
+  int top = DisplayHeight(display_, screen_) - place.y * scale_ - height;
+  // The window manager is asked to keep the platform's position and size.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+  hints.x = place.x * scale_;
+  hints.y = top;
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  XSetWMNormalHints(display_, w->xid, &hints);
+  XMoveResizeWindow(display_, w->xid, place.x * scale_, top, width, height);
+  if (place.visible && place.cx > 0 && place.cy > 0) {
+    XMapRaised(display_, w->xid);
+  } else {
+    XUnmapWindow(display_, w->xid);
+  }
+}
+
+void X11Output::SetTitle(X11Window* w, const std::string& title) {
+  XStoreName(display_, w->xid, title.c_str());
+  XChangeProperty(display_, w->xid, XInternAtom(display_, "_NET_WM_NAME", False),
+                  XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+}
+
+void X11Output::SetUndecorated(X11Window* w, bool undecorated) {
+  Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+  MotifWmHints hints{2, 0, undecorated ? 0ul : 1ul, 0, 0};  // flags: decorations given
+  XChangeProperty(display_, w->xid, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&hints), 5);
+  if (undecorated) {
+    XChangeProperty(display_, w->xid, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&above), 1);
+  } else {
+    XDeleteProperty(display_, w->xid, state);
+  }
+  // A mapped window changes state through the window manager.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w->xid;
+  e.xclient.message_type = state;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = undecorated ? 1 : 0;  // add or remove
+  e.xclient.data.l[1] = static_cast<long>(above);
+  e.xclient.data.l[3] = 1;
+  XSendEvent(display_, RootWindow(display_, screen_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+bool X11Output::EnsureImage(X11Window* w, int width, int height) {
+  if (w->image != nullptr && w->width == width && w->height == height) return true;
+  FreeImage(w);
+  if (useShm_) {
+    w->image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &w->shm, width, height);
+    if (w->image != nullptr) {
+      w->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(w->image->bytes_per_line) * height,
+                            IPC_CREAT | 0600);
+      void* at = w->shm.shmid >= 0 ? shmat(w->shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (at != reinterpret_cast<void*>(-1)) {
+        w->shm.shmaddr = w->image->data = static_cast<char*>(at);
+        w->shm.readOnly = False;
+        shmAttachFailed = false;
+        auto previous = XSetErrorHandler(NoteShmError);
+        XShmAttach(display_, &w->shm);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        w->shmAttached = !shmAttachFailed;
+        // Marked for removal now, so the segment goes when the last user detaches.
+        shmctl(w->shm.shmid, IPC_RMID, nullptr);
+      } else if (w->shm.shmid >= 0) {
+        shmctl(w->shm.shmid, IPC_RMID, nullptr);
+      }
+      if (!w->shmAttached) {
+        if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+        w->image->data = nullptr;
+        XDestroyImage(w->image);
+        w->image = nullptr;
+        useShm_ = false;  // the server cannot share memory with us: put images instead
+      }
+    }
+  }
+  if (w->image == nullptr) {
+    w->image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (w->image == nullptr) return false;
+    w->image->data =
+        static_cast<char*>(std::calloc(static_cast<size_t>(w->image->bytes_per_line) * height, 1));
+    if (w->image->data == nullptr) {
+      XDestroyImage(w->image);
+      w->image = nullptr;
+      return false;
+    }
+  }
+  w->width = width;
+  w->height = height;
+  return true;
+}
+
+void X11Output::FreeImage(X11Window* w) {
+  if (w->image == nullptr) return;
+  if (w->shmAttached) {
+    XShmDetach(display_, &w->shm);
+    XSync(display_, False);
+    shmdt(w->shm.shmaddr);
+    w->image->data = nullptr;
+    w->shmAttached = false;
+  }
+  XDestroyImage(w->image);  // frees the plain image's data too
+  w->image = nullptr;
+}
+
+void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
+  std::unique_lock<std::mutex> guard(surface->lock);
+  int width = surface->width * scale_;
+  int height = surface->height * scale_;
+  if (w->image == nullptr || w->width != width || w->height != height) all = true;
+  RECTL area = all ? RECTL{0, 0, surface->width, surface->height} : surface->dirty;
+  surface->dirty = RECTL{};
+  if (area.xLeft >= area.xRight || area.yBottom >= area.yTop) return;
+  if (!EnsureImage(w, width, height)) return;
+
+  cairo_surface_flush(surface->image);
+  const unsigned char* pels = cairo_image_surface_get_data(surface->image);
+  int stride = cairo_image_surface_get_stride(surface->image);
+  // Surface rows run top-down in memory; the area's top row is row height - yTop.
+  int firstRow = surface->height - area.yTop;
+  int lastRow = surface->height - area.yBottom;
+  bool fast = w->image->bits_per_pixel == 32;
+  for (int row = firstRow; row < lastRow; ++row) {
+    const auto* from =
+        reinterpret_cast<const std::uint32_t*>(pels + static_cast<size_t>(row) * stride);
+    for (int dy = 0; dy < scale_; ++dy) {
+      int y = row * scale_ + dy;
+      if (fast && scale_ == 1) {
+        std::memcpy(w->image->data + static_cast<size_t>(y) * w->image->bytes_per_line +
+                        static_cast<size_t>(area.xLeft) * 4,
+                    from + area.xLeft, static_cast<size_t>(area.xRight - area.xLeft) * 4);
+        continue;
+      }
+      for (int x = area.xLeft; x < area.xRight; ++x) {
+        for (int dx = 0; dx < scale_; ++dx)
+          XPutPixel(w->image, x * scale_ + dx, y, from[x] & 0xFFFFFF);
+      }
+    }
+  }
+  guard.unlock();
+
+  int x = area.xLeft * scale_;
+  int y = firstRow * scale_;
+  unsigned cx = static_cast<unsigned>(area.xRight - area.xLeft) * scale_;
+  unsigned cy = static_cast<unsigned>(lastRow - firstRow) * scale_;
+  if (w->shmAttached) {
+    XShmPutImage(display_, w->xid, gc_, w->image, x, y, x, y, cx, cy, False);
+    // The image's memory is written again at the next flush; the server must be done with it.
+    XSync(display_, False);
+  } else {
+    XPutImage(display_, w->xid, gc_, w->image, x, y, x, y, cx, cy);
+    XFlush(display_);
+  }
+}
+
+}  // namespace pmhost

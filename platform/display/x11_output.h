@@ -1,0 +1,69 @@
+// The x11 display's connection and its windows: opening the server, one X window per top-level
+// window, and putting a surface's dirty area on the screen with XShm (or XPutImage where the
+// server has no shared memory), enlarged by the integer scale. Used by one thread at a time.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <memory>
+#include <string>
+
+#include "display/display_driver.h"
+#include "display/surface.h"
+
+namespace pmhost {
+
+struct X11Window {
+  ::Window xid = 0;
+  XImage* image = nullptr;  // the window's pels at the scale, in shared memory when shm is set
+  XShmSegmentInfo shm{};
+  bool shmAttached = false;
+  int width = 0;  // image size in screen pixels
+  int height = 0;
+};
+
+class X11Output {
+ public:
+  // Null when the server in `displayName` (null: $DISPLAY) cannot be reached.
+  static std::unique_ptr<X11Output> Open(const char* displayName, int scale, std::string* error);
+  ~X11Output();
+
+  ::Display* display() const { return display_; }
+  int scale() const { return scale_; }
+  bool usesShm() const { return useShm_; }
+  LONG ScreenWidth() const;  // in pels, the screen's pixels divided by the scale
+  LONG ScreenHeight() const;
+
+  // A new, unmapped X window of `place`'s size; decorated unless told otherwise.
+  X11Window* CreateWindow(const TopLevelPlace& place, const std::string& title);
+  void DestroyWindow(X11Window* w);
+  void Place(X11Window* w, const TopLevelPlace& place);
+  void SetTitle(X11Window* w, const std::string& title);
+  // Undecorated windows stay above others (the LaunchPad and its drawer).
+  void SetUndecorated(X11Window* w, bool undecorated);
+
+  // Copies the surface's dirty area (or all of it when `all`) into the window's image, clears
+  // the dirty bounds and sends the area to the server. Takes only the surface's lock.
+  void Flush(X11Window* w, Surface* surface, bool all);
+  // Waits until the server has handled every request.
+  void Sync() { XSync(display_, False); }
+
+  Atom deleteWindowAtom() const { return wmDeleteWindow_; }
+
+ private:
+  X11Output() = default;
+  bool EnsureImage(X11Window* w, int width, int height);
+  void FreeImage(X11Window* w);
+
+  ::Display* display_ = nullptr;
+  int screen_ = 0;
+  int scale_ = 1;
+  bool useShm_ = false;
+  GC gc_ = nullptr;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Atom wmDeleteWindow_ = 0;
+};
+
+}  // namespace pmhost
