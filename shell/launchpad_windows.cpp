@@ -83,11 +83,13 @@ MRESULT PadProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
       PaintPad(hwnd);
       return 0;
+    // The second click of a quick pair arrives as a double click; on the arrow it counts as one
+    // more click.
     case WM_BUTTON1CLICK:
+    case WM_BUTTON1DBLCLK:
       HideMenu();
       if (HitsDrawerArrow(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1))) ToggleDrawer();
       return 0;
-    case WM_BUTTON2CLICK:
     case WM_CONTEXTMENU:
       ShowMenu(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
       return 0;

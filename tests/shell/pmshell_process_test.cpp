@@ -1,0 +1,137 @@
+// pmshell as a process, headless, on a simulated machine: it loads the registered replacement of
+// the LaunchPad (the tests' class library, registered by setclass), calls its methods in the
+// order of a LaunchPad's life, and ends in order on --seconds, SIGTERM and SIGINT.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "testclass/run_process.h"
+#include "testclass/scratch_dir.h"
+#include "testclass/test_machine.h"
+
+namespace {
+
+using testing_scratch::ReadText;
+
+// The test class records a whole life like this; the drawer comes to it 200 x 80 from the
+// LaunchPad's own refresh.
+const std::string kLife =
+    "wpclsQueryStyle parent=0x00000002\n"
+    "wpclsQueryTitle\n"
+    "wpSetDrawerHWND 0 recorded -> 1\n"
+    "child created\n"
+    "wpRefreshDrawer 0 parent-size 200x80 -> 1\n"
+    "child WM_DESTROY\n";
+
+class PmshellProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = std::getenv("LUMARIS_BIN_DIR");
+    std::filesystem::create_directories(root_ / "home");
+    machine_ = testing_machine::WriteMachineFile(root_ / "machine", root_.path());
+  }
+
+  std::map<std::string, std::string> Environment() const {
+    return {{"PMSHELL_HOME", root_ / "home"},
+            {"PMSHELL_MACHINE", ""},
+            {"TESTCLASS_LOG", root_ / "log"}};
+  }
+
+  // Puts the test class library into c:\TOOLS\PANEL and registers it there with setclass.
+  void RegisterTestClass() {
+    std::filesystem::create_directories(root_ / "TOOLS/PANEL");
+    std::filesystem::copy_file(bin_ + "/testclass/wplumars.dll",
+                               root_ / "TOOLS/PANEL/wplumars.dll");
+    auto env = Environment();
+    env["PMSHELL_MACHINE"] = machine_;
+    auto result = testing_process::Run({bin_ + "/setclass", "-r"}, root_ / "TOOLS/PANEL", env);
+    ASSERT_EQ(result.exitStatus, 0);
+    ASSERT_NE(result.out.find("replaced LaunchPad with Lumaris !"), std::string::npos)
+        << result.out;
+  }
+
+  std::vector<std::string> Shell(std::vector<std::string> args) const {
+    args.insert(args.begin(), {bin_ + "/pmshell", "--headless", "--machine", machine_});
+    return args;
+  }
+
+  testing_scratch::ScratchDir root_;
+  std::string bin_;
+  std::string machine_;
+};
+
+TEST_F(PmshellProcess, RunsTheRegisteredClassThroughItsLife) {
+  RegisterTestClass();
+  std::string snapshot = root_ / "shot.png";
+  auto result =
+      testing_process::Run(Shell({"--seconds", "0", "--trace", "1", "--snapshot", snapshot}),
+                           root_.path(), Environment());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadText(root_ / "log"), kLife);
+  // One trace line per call of an override, in the order of the calls.
+  std::size_t at = 0;
+  for (const char* method :
+       {"M_WPLumaris:testpadM_wpclsQueryStyle \n", "M_WPLumaris:testpadM_wpclsQueryTitle \n",
+        "WPLumaris:testpad_wpSetDrawerHWND \n", "WPLumaris:testpad_wpRefreshDrawer \n"}) {
+    std::size_t found = result.out.find(std::string(":\tIn ") + method, at);
+    EXPECT_NE(found, std::string::npos) << method << " in\n" << result.out;
+    at = found == std::string::npos ? at : found;
+  }
+  EXPECT_EQ(ReadText(snapshot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(PmshellProcess, EndsInOrderOnASignal) {
+  RegisterTestClass();
+  for (int signal : {SIGTERM, SIGINT}) {
+    std::filesystem::remove(root_ / "log");
+    testing_process::Process shell(Shell({"--trace", "1"}), root_.path(), Environment());
+    // The trace line reaches the pipe while the shell still runs: its output is not held back.
+    ASSERT_TRUE(shell.ReadOutputUntil("testpad_wpRefreshDrawer \n")) << signal;
+    shell.Signal(signal);
+    auto result = shell.Finish();
+    EXPECT_EQ(result.exitStatus, 0) << signal << ": " << result.err;
+    EXPECT_EQ(ReadText(root_ / "log"), kLife) << signal;
+  }
+}
+
+TEST_F(PmshellProcess, AReplacementThatCannotLoadLeavesAPlainLaunchPad) {
+  testing_scratch::WriteText(root_ / "home/classes",
+                             "[classes]\nWPLumaris = c:\\missing\\wplumars.dll\n"
+                             "[replacements]\nWPLaunchPad = WPLumaris\n");
+  auto result =
+      testing_process::Run(Shell({"--seconds", "0", "--trace", "1"}), root_.path(), Environment());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("c:\\missing\\wplumars.dll"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(root_ / "log"));
+}
+
+TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
+  testing_scratch::WriteText(root_ / "home/classes", "[classes]\nWPLumaris\n");
+  auto result = testing_process::Run(Shell({"--seconds", "0"}), root_.path(), Environment());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.err.find(root_ / "home/classes:2:"), std::string::npos) << result.err;
+}
+
+TEST_F(PmshellProcess, RefusesBadCommandLinesAndMachineFiles) {
+  const std::vector<std::string> badOptions[] = {
+      {"--bogus"}, {"--seconds"}, {"--seconds", "x"}, {"--seconds", "-1"}, {"--trace", "1x"}};
+  for (const auto& args : badOptions) {
+    auto result = testing_process::Run(Shell(args), root_.path(), Environment());
+    EXPECT_EQ(result.exitStatus, 2) << args[0];
+    EXPECT_NE(result.err.find("usage: pmshell"), std::string::npos) << result.err;
+  }
+  std::string badMachine = root_ / "bad-machine";
+  testing_scratch::WriteText(badMachine, "[machine]\nthis is not a key value line\n");
+  auto result = testing_process::Run({bin_ + "/pmshell", "--headless", "--machine", badMachine},
+                                     root_.path(), Environment());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find(badMachine), std::string::npos) << result.err;
+}
+
+}  // namespace
