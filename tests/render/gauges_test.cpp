@@ -254,5 +254,33 @@ TEST_F(GaugesTest, DriveTextIsLeftAlignedInItsColumn) {
   EXPECT_LE(span.first, rows_[1].textPos.x + 2);
 }
 
+// The layout from the real panel font: the font is set on the window first, and the screen
+// height decides between the tall and the low panel.
+TEST_F(DrawerTest, ComputePanelLayoutMeasuresThePanelFont) {
+  const struct {
+    const char* screenHeight;
+    LONG panelHeight;
+  } cases[] = {{"768", 64}, {"769", 68}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screenHeight);
+    ::setenv("PMSHELL_SCREEN_HEIGHT", c.screenHeight, 1);
+    ComputePanelLayout(panel_);
+    ::unsetenv("PMSHELL_SCREEN_HEIGHT");
+
+    char font[16] = {};
+    EXPECT_EQ(WinQueryPresParam(panel_, PP_FONTNAMESIZE, sizeof font, font), 7u);
+    EXPECT_STREQ(font, "8.Helv");
+    const PanelLayoutData& l = PanelLayout;
+    EXPECT_EQ(l.PanelHeight, c.panelHeight);
+    // "88888.8" and "MMM" at 8 points take a few dozen pels, not nothing.
+    EXPECT_GE(l.ColumnWidth, 37);
+    EXPECT_LT(l.ColumnWidth, 60);
+    EXPECT_EQ(l.LabelX, 4 + 2 * (l.ColumnWidth + 4));
+    EXPECT_GT(l.ValueLeft, l.LabelX + 10);
+    EXPECT_LT(l.ValueLeft, l.LabelX + 40);
+    EXPECT_EQ(l.PanelRect, (RECTL{0, 0, l.ValueLeft + l.ColumnWidth + 4 + 17, c.panelHeight - 1}));
+  }
+}
+
 }  // namespace
 }  // namespace rendertest
