@@ -31,8 +31,8 @@ void StartUpdateThread();
 // measuring window is cut short and its cycle draws and formats nothing).
 void PauseUpdateThread();
 void ResumeUpdateThread();
-// True while the update thread is held at the top of a cycle.
-bool UpdateThreadPaused();
+// True once the update thread exists and while no pause holds it.
+bool UpdateThreadRunning();
 // The milliseconds between the timer readings at the start and the end of the last window.
 double ElapsedMilliseconds();
 

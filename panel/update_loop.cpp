@@ -35,6 +35,7 @@ struct UpdateControl {
   std::mutex mutex;
   std::condition_variable changed;
   bool pauseRequested = false;
+  bool parked = false;
   bool threadCreated = false;
   UpdateStage stage = UpdateStage::kNotStarted;
   ULONG windowsCutShort = 0;
@@ -44,7 +45,11 @@ UpdateControl& Control() {
   return *control;
 }
 
+// Cycles run by other threads (tests, benchmarks) do not speak for the update thread.
+thread_local bool OnUpdateThread = false;
+
 void SetStage(UpdateStage stage) {
+  if (!OnUpdateThread) return;
   UpdateControl& c = Control();
   std::lock_guard lock(c.mutex);
   c.stage = stage;
@@ -55,9 +60,11 @@ void ParkWhilePaused() {
   UpdateControl& c = Control();
   std::unique_lock lock(c.mutex);
   if (!c.pauseRequested) return;
+  c.parked = true;
   c.stage = UpdateStage::kParked;
   c.changed.notify_all();
   c.changed.wait(lock, [&] { return !c.pauseRequested; });
+  c.parked = false;
 }
 
 // Sleeps through the measuring window; false when a pause cut it short.
@@ -70,6 +77,7 @@ bool WaitOutMeasuringWindow() {
 }
 
 void UpdateThread(ULONG) {
+  OnUpdateThread = true;
   for (;;) {
     ParkWhilePaused();
     RunUpdateCycle(&WaitOutMeasuringWindow);
@@ -185,7 +193,7 @@ void PauseUpdateThread() {
   c.pauseRequested = true;
   c.changed.notify_all();
   if (!c.threadCreated) return;
-  c.changed.wait(lock, [&] { return c.stage == UpdateStage::kParked; });
+  c.changed.wait(lock, [&] { return c.parked; });
 }
 
 void ResumeUpdateThread() {
@@ -213,8 +221,8 @@ ULONG WindowsCutShort() {
   return c.windowsCutShort;
 }
 
-bool UpdateThreadPaused() {
+bool UpdateThreadRunning() {
   UpdateControl& c = Control();
   std::lock_guard lock(c.mutex);
-  return c.pauseRequested && c.stage == UpdateStage::kParked;
+  return c.threadCreated && !c.pauseRequested;
 }

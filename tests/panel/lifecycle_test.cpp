@@ -20,12 +20,12 @@ struct Step {
   Op op;
   int drawer = 0;  // index of the drawer in this sequence
   ULONG number = 0;
-  UCHAR state;  // AttachState afterwards
-  bool paused;  // the update thread is held
-  bool saved;   // the settings were written during this step
-  bool panel;   // the drawer holds a panel window (attach steps)
-  bool clock;   // the drawer holds a clock window (attach steps)
-  bool titled;  // the drawer shows the panel's title (attach steps)
+  UCHAR state;   // AttachState afterwards
+  bool running;  // the update thread exists and runs
+  bool saved;    // the settings were written during this step
+  bool panel;    // the drawer holds a panel window (attach steps)
+  bool clock;    // the drawer holds a clock window (attach steps)
+  bool titled;   // the drawer shows the panel's title (attach steps)
 };
 
 struct Sequence {
@@ -39,46 +39,46 @@ TEST_F(LifecycleTest, SequencesOfDrawers) {
   const std::vector<Sequence> sequences = {
       {"attach, destroy, attach, destroy, attach",
        {
-           {Op::kAttach, 0, 0, ATTACH_RUNNING, false, false, true, true, true},
-           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, true, true, false, false, false},
-           {Op::kAttach, 1, 0, ATTACH_PAUSED, true, false, true, false, false},
-           {Op::kDestroyDrawer, 1, 0, ATTACH_RESUMABLE, true, false, false, false, false},
-           {Op::kAttach, 2, 0, ATTACH_RUNNING, false, false, true, true, true},
+           {Op::kAttach, 0, 0, ATTACH_RUNNING, true, false, true, true, true},
+           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, false, true, false, false, false},
+           {Op::kAttach, 1, 0, ATTACH_PAUSED, false, false, true, false, false},
+           {Op::kDestroyDrawer, 1, 0, ATTACH_RESUMABLE, false, false, false, false, false},
+           {Op::kAttach, 2, 0, ATTACH_RUNNING, true, false, true, true, true},
        }},
       {"other drawer numbers and null windows in every state",
        {
            {Op::kAttach, 0, 1, ATTACH_NONE, false, false, false, false, false},
            {Op::kAttachNull, 0, 0, ATTACH_NONE, false, false, false, false, false},
-           {Op::kAttach, 1, 0, ATTACH_RUNNING, false, false, true, true, true},
-           {Op::kAttach, 2, 1, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kAttachNull, 0, 0, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kDestroyDrawer, 1, 0, ATTACH_PAUSED, true, true, false, false, false},
-           {Op::kAttach, 3, 1, ATTACH_PAUSED, true, false, false, false, false},
-           {Op::kAttachNull, 0, 0, ATTACH_PAUSED, true, false, false, false, false},
-           {Op::kAttach, 4, 0, ATTACH_PAUSED, true, false, true, false, false},
-           {Op::kDestroyDrawer, 4, 0, ATTACH_RESUMABLE, true, false, false, false, false},
-           {Op::kAttach, 5, 1, ATTACH_RESUMABLE, true, false, false, false, false},
-           {Op::kAttachNull, 0, 0, ATTACH_RESUMABLE, true, false, false, false, false},
-           {Op::kAttach, 6, 0, ATTACH_RUNNING, false, false, true, true, true},
+           {Op::kAttach, 1, 0, ATTACH_RUNNING, true, false, true, true, true},
+           {Op::kAttach, 2, 1, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kAttachNull, 0, 0, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kDestroyDrawer, 1, 0, ATTACH_PAUSED, false, true, false, false, false},
+           {Op::kAttach, 3, 1, ATTACH_PAUSED, false, false, false, false, false},
+           {Op::kAttachNull, 0, 0, ATTACH_PAUSED, false, false, false, false, false},
+           {Op::kAttach, 4, 0, ATTACH_PAUSED, false, false, true, false, false},
+           {Op::kDestroyDrawer, 4, 0, ATTACH_RESUMABLE, false, false, false, false, false},
+           {Op::kAttach, 5, 1, ATTACH_RESUMABLE, false, false, false, false, false},
+           {Op::kAttachNull, 0, 0, ATTACH_RESUMABLE, false, false, false, false, false},
+           {Op::kAttach, 6, 0, ATTACH_RUNNING, true, false, true, true, true},
        }},
       {"a second object's drawer while running",
        {
-           {Op::kAttach, 0, 0, ATTACH_RUNNING, false, false, true, true, true},
-           {Op::kAttachOther, 1, 0, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kAttach, 2, 0, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kDestroyDrawer, 1, 0, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, true, true, false, false, false},
+           {Op::kAttach, 0, 0, ATTACH_RUNNING, true, false, true, true, true},
+           {Op::kAttachOther, 1, 0, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kAttach, 2, 0, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kDestroyDrawer, 1, 0, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, false, true, false, false, false},
        }},
       {"a leftover bare panel window does not detach the running panel",
        {
-           {Op::kAttach, 0, 0, ATTACH_RUNNING, false, false, true, true, true},
-           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, true, true, false, false, false},
-           {Op::kAttach, 1, 0, ATTACH_PAUSED, true, false, true, false, false},
-           {Op::kAttach, 2, 0, ATTACH_PAUSED, true, false, true, false, false},
-           {Op::kDestroyDrawer, 2, 0, ATTACH_RESUMABLE, true, false, false, false, false},
-           {Op::kAttach, 3, 0, ATTACH_RUNNING, false, false, true, true, true},
-           {Op::kDestroyDrawer, 1, 0, ATTACH_RUNNING, false, false, false, false, false},
-           {Op::kDestroyDrawer, 3, 0, ATTACH_PAUSED, true, true, false, false, false},
+           {Op::kAttach, 0, 0, ATTACH_RUNNING, true, false, true, true, true},
+           {Op::kDestroyDrawer, 0, 0, ATTACH_PAUSED, false, true, false, false, false},
+           {Op::kAttach, 1, 0, ATTACH_PAUSED, false, false, true, false, false},
+           {Op::kAttach, 2, 0, ATTACH_PAUSED, false, false, true, false, false},
+           {Op::kDestroyDrawer, 2, 0, ATTACH_RESUMABLE, false, false, false, false, false},
+           {Op::kAttach, 3, 0, ATTACH_RUNNING, true, false, true, true, true},
+           {Op::kDestroyDrawer, 1, 0, ATTACH_RUNNING, true, false, false, false, false},
+           {Op::kDestroyDrawer, 3, 0, ATTACH_PAUSED, false, true, false, false, false},
        }},
   };
 
@@ -117,7 +117,7 @@ TEST_F(LifecycleTest, SequencesOfDrawers) {
       }
       pmhost::ProcessPendingMessages();
       EXPECT_EQ(CurrentAttachState.load(), step.state);
-      EXPECT_EQ(UpdateThreadPaused(), step.paused);
+      EXPECT_EQ(UpdateThreadRunning(), step.running);
       EXPECT_EQ(TakeSave(), step.saved);
     }
   }

@@ -105,18 +105,18 @@ TEST_F(UpdateLoopTest, ADetachCutsTheMeasuringWindowShortAndResumesLater) {
 
   WinDestroyWindow(drawer);
   EXPECT_EQ(CurrentAttachState.load(), ATTACH_PAUSED);
-  EXPECT_TRUE(UpdateThreadPaused());
+  EXPECT_FALSE(UpdateThreadRunning());
   EXPECT_EQ(WindowsCutShort(), cutBefore + 1);
   EXPECT_EQ(Cpu().text, cpuBefore) << "the cut cycle formatted the load";
 
   const HWND bare = NewDrawer();
   _wpSetDrawerHWND(pad, 0, bare);
   WinDestroyWindow(bare);
-  EXPECT_TRUE(UpdateThreadPaused()) << "a bare panel window resumed the thread";
+  EXPECT_FALSE(UpdateThreadRunning()) << "a bare panel window resumed the thread";
 
   _wpSetDrawerHWND(pad, 0, NewDrawer());
   WaitForUpdateStage(UpdateStage::kMeasuring);
-  EXPECT_FALSE(UpdateThreadPaused());
+  EXPECT_TRUE(UpdateThreadRunning());
 }
 
 }  // namespace
