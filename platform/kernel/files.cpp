@@ -143,11 +143,11 @@ APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, ULONG* pcbActual) 
   }
   OpenFile file;
   if (!LookUpFile(hf, &file)) return ERROR_INVALID_HANDLE;
-  MarkWritten(hf);
   ULONG done = 0;
   while (done < cbWrite) {
     const ssize_t n = write(file.fd, static_cast<const char*>(pBuffer) + done, cbWrite - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && done == 0) MarkWritten(hf);
     if (n < 0) {
       *pcbActual = done;
       return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;

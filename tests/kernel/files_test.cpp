@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "kernel/doscalls.h"
+#include "temp_dir.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  FilesTest() {
+    dir_.Write("c/Data/Old.TXT", "old contents");
+    ReplaceFile(dir_ / "m.ini", "[drive c]\ndir = " + (dir_ / "c") + "\n");
+    std::string error;
+    EXPECT_TRUE(pmhost::UseSimulatedMachine((dir_ / "m.ini").c_str(), &error)) << error;
+  }
+  ~FilesTest() override { pmhost::UseLinuxMachine(); }
+
+  static APIRET Open(const char* name, ULONG flags, ULONG mode, HFILE* file, ULONG* action) {
+    return DosOpen(name, file, action, 0, 0, flags, mode | OPEN_SHARE_DENYNONE, nullptr);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FilesTest, OpenActionsFollowTheFlags) {
+  constexpr ULONG kOpen = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
+  constexpr ULONG kCreate = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+  constexpr ULONG kReplace = OPEN_ACTION_REPLACE_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+  struct Case {
+    const char* name;
+    ULONG flags;
+    APIRET rc;
+    ULONG action;
+    const char* contentAfter;  // of c/Data/Old.TXT; null: unchanged is not asked
+  } cases[] = {
+      {"c:\\data\\old.txt", kOpen, NO_ERROR, FILE_EXISTED, "old contents"},
+      {"c:\\data\\missing.txt", kOpen, ERROR_FILE_NOT_FOUND, 0, nullptr},
+      {"c:\\nodir\\missing.txt", kOpen, ERROR_PATH_NOT_FOUND, 0, nullptr},
+      {"c:\\data\\old.txt", kCreate, ERROR_OPEN_FAILED, 0, "old contents"},
+      {"c:\\data\\new.txt", kCreate, NO_ERROR, FILE_CREATED, nullptr},
+      {"c:\\data\\OLD.txt", kReplace, NO_ERROR, FILE_TRUNCATED, ""},
+      {"c:\\data", kOpen, ERROR_ACCESS_DENIED, 0, nullptr},
+      {"c:\\data\\x", 0, ERROR_INVALID_PARAMETER, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    HFILE file;
+    ULONG action = 0;
+    EXPECT_EQ(Open(c.name, c.flags, OPEN_ACCESS_READWRITE, &file, &action), c.rc) << c.name;
+    if (c.rc == NO_ERROR) {
+      EXPECT_EQ(action, c.action) << c.name;
+      EXPECT_EQ(DosClose(file), NO_ERROR);
+    }
+    if (c.contentAfter != nullptr) {
+      EXPECT_EQ(ReadWhole(dir_ / "c/Data/Old.TXT"), c.contentAfter) << c.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "c/Data/new.txt"));  // the case given
+}
+
+TEST_F(FilesTest, WrittenBytesReadBackUnchanged) {
+  const std::string bytes("line\r\nwith\0zero\n", 16);
+  HFILE file;
+  ULONG action = 0, done = 0;
+  ASSERT_EQ(Open("c:\\data\\bytes.bin", OPEN_ACTION_REPLACE_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
+                 OPEN_ACCESS_WRITEONLY, &file, &action),
+            NO_ERROR);
+  ASSERT_EQ(DosWrite(file, bytes.data(), static_cast<ULONG>(bytes.size()), &done), NO_ERROR);
+  EXPECT_EQ(done, bytes.size());
+  ASSERT_EQ(DosClose(file), NO_ERROR);
+
+  ASSERT_EQ(
+      Open("c:\\DATA\\BYTES.BIN", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &file, &action),
+      NO_ERROR);
+  char buffer[64];
+  ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &done), NO_ERROR);
+  EXPECT_EQ(std::string(buffer, done), bytes);
+  EXPECT_EQ(DosWrite(file, "x", 1, &done), ERROR_WRITE_FAULT);  // opened for reading
+  ASSERT_EQ(DosClose(file), NO_ERROR);
+
+  FILESTATUS3L status;
+  ASSERT_EQ(DosQueryPathInfo("c:\\data\\bytes.bin", FIL_STANDARDL, &status, sizeof status),
+            NO_ERROR);
+  EXPECT_EQ(status.cbFile, bytes.size());
+  EXPECT_EQ(status.attrFile, 0u);
+  EXPECT_GT(status.lastWriteTime, 0);
+  ASSERT_EQ(DosQueryPathInfo("c:\\data", FIL_STANDARDL, &status, sizeof status), NO_ERROR);
+  EXPECT_EQ(status.attrFile, FILE_DIRECTORY);
+  EXPECT_EQ(DosQueryPathInfo("c:\\data\\none", FIL_STANDARDL, &status, sizeof status),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosQueryPathInfo("c:\\data\\bytes.bin", FIL_STANDARDL, &status, 4),
+            ERROR_BUFFER_OVERFLOW);
+}
+
+TEST_F(FilesTest, AClosedHandleIsRefusedEvenWhenItsSlotIsReused) {
+  HFILE first, second;
+  ULONG action = 0, done = 0;
+  ASSERT_EQ(
+      Open("c:\\data\\old.txt", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &first, &action),
+      NO_ERROR);
+  ASSERT_EQ(DosClose(first), NO_ERROR);
+  ASSERT_EQ(
+      Open("c:\\data\\old.txt", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &second, &action),
+      NO_ERROR);
+  char buffer[4];
+  EXPECT_NE(first, second);
+  EXPECT_EQ(DosRead(first, buffer, sizeof buffer, &done), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DosClose(first), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DosRead(HFILE{12345}, buffer, sizeof buffer, &done), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DosClose(second), NO_ERROR);
+}
+
+TEST_F(FilesTest, MoveReplacesTheTargetAndDeleteRemoves) {
+  dir_.Write("c/Data/target.txt", "target");
+  ASSERT_EQ(DosMove("c:\\data\\old.txt", "c:\\data\\TARGET.TXT"), NO_ERROR);
+  EXPECT_EQ(ReadWhole(dir_ / "c/Data/target.txt"), "old contents");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c/Data/Old.TXT"));
+  EXPECT_EQ(DosMove("c:\\data\\old.txt", "c:\\data\\x.txt"), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(DosDelete("c:\\data"), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(DosDelete("c:\\data\\target.txt"), NO_ERROR);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c/Data/target.txt"));
+  EXPECT_EQ(DosDelete("c:\\data\\target.txt"), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

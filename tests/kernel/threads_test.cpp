@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "kernel/doscalls.h"
+
+namespace {
+
+// What a test thread saw of itself; the test waits for `done`.
+struct Report {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  TID id = 0;
+  int policy = -1;
+  int nice = 0;
+
+  void Finish(TID tid) {
+    std::lock_guard lock(mutex);
+    id = tid;
+    policy = sched_getscheduler(0);
+    nice = getpriority(PRIO_PROCESS, 0);
+    done = true;
+    changed.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return done; });
+  }
+};
+
+Report* g_report = nullptr;
+std::atomic<int> g_runs{0};
+
+void RecordSelf(ULONG) {
+  ++g_runs;
+  g_report->Finish(DosQueryCurrentThreadId());
+}
+
+// Font rasterizers keep buffers of this order on the stack.
+void UseDeepStack(ULONG) {
+  volatile char buffer[96 * 1024];
+  std::memset(const_cast<char*>(buffer), 1, sizeof buffer);
+  g_report->Finish(DosQueryCurrentThreadId() + buffer[100] - 1);
+}
+
+class ThreadsTest : public ::testing::Test {
+ protected:
+  ThreadsTest() {
+    g_report = &report_;
+    g_runs = 0;
+  }
+  Report report_;
+};
+
+TEST_F(ThreadsTest, ASuspendedThreadRunsOnlyAfterItIsResumed) {
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, RecordSelf, 0, CREATE_SUSPENDED, 8192), NO_ERROR);
+  // The thread exists and waits: a priority can be given to it before it runs.
+  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, -31, tid), NO_ERROR);
+  EXPECT_EQ(g_runs.load(), 0);
+  ASSERT_EQ(DosResumeThread(tid), NO_ERROR);
+  report_.Wait();
+  EXPECT_EQ(g_runs.load(), 1);
+  EXPECT_EQ(report_.id, tid);
+  EXPECT_EQ(report_.policy, SCHED_IDLE);
+}
+
+TEST_F(ThreadsTest, AThreadCreatedReadyRunsAtOnceWithAUsableStack) {
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, UseDeepStack, 0, CREATE_READY, 8192), NO_ERROR);
+  report_.Wait();
+  EXPECT_EQ(report_.id, tid);
+}
+
+TEST_F(ThreadsTest, PriorityClassesNeverFailForLackOfPermission) {
+  const int niceBefore = getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, 31, 0), NO_ERROR);
+  const int policy = sched_getscheduler(0);
+  // Real-time where permitted, else at least no lower than before.
+  EXPECT_TRUE(policy == SCHED_FIFO || getpriority(PRIO_PROCESS, 0) <= niceBefore) << policy;
+  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -1, 0), NO_ERROR);
+  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 0), NO_ERROR);
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+TEST_F(ThreadsTest, FaultsAreReported) {
+  TID tid = 0;
+  EXPECT_EQ(DosCreateThread(&tid, nullptr, 0, 0, 8192), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosResumeThread(999999), ERROR_INVALID_THREADID);
+  EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 999999), ERROR_INVALID_THREADID);
+  EXPECT_EQ(DosSetPriority(0, PRTYC_REGULAR, 0, 0), ERROR_INVALID_SCOPE);
+  EXPECT_EQ(DosSetPriority(PRTYS_THREAD, 9, 0, 0), ERROR_INVALID_PCLASS);
+  EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 32, 0), ERROR_INVALID_PDELTA);
+
+  ASSERT_EQ(DosCreateThread(&tid, RecordSelf, 0, CREATE_SUSPENDED, 0), NO_ERROR);
+  ASSERT_EQ(DosResumeThread(tid), NO_ERROR);
+  report_.Wait();
+  // Resuming again is refused: either it is not frozen or it has ended.
+  const APIRET again = DosResumeThread(tid);
+  EXPECT_TRUE(again == ERROR_NOT_FROZEN || again == ERROR_INVALID_THREADID) << again;
+}
+
+TEST(ThreadIds, EachThreadHasItsOwnStableId) {
+  const TID mine = DosQueryCurrentThreadId();
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(DosQueryCurrentThreadId(), mine);
+  TID other = 0;
+  std::thread([&] { other = DosQueryCurrentThreadId(); }).join();
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, mine);
+}
+
+}  // namespace
