@@ -3,30 +3,13 @@
 
 #include <vector>
 
-#include "display/surface.h"
 #include "gpi/gpi.h"
+#include "tests/gpi/canvas.h"
+#include "tests/gpi/memory_space.h"
 
 namespace {
 
 constexpr LONG kWidth = 166, kHeight = 68;
-
-struct WindowSpace {
-  WindowSpace(LONG width, LONG height) {
-    surface = pmhost::CreateSurface(width, height);
-    pmhost::PsTarget target;
-    target.surface = surface;
-    target.visible = {RECTL{0, 0, width, height}};
-    target.windowId = 42;
-    target.fontNameSize = "8.Helv";
-    hps = pmhost::CreateWindowPS(target);
-  }
-  ~WindowSpace() {
-    pmhost::DestroyWindowPS(hps);
-    pmhost::DestroySurface(surface);
-  }
-  pmhost::Surface* surface;
-  HPS hps;
-};
 
 void Sector(HPS hps, POINTL centre, LONG from, LONG sweep, LONG radius, LONG color) {
   GpiSetColor(hps, color);
@@ -70,31 +53,18 @@ void DrawPanel(HPS hps) {
 }
 
 void BM_DrawPanel(benchmark::State& state) {
-  WindowSpace window(kWidth, kHeight);
-  DrawPanel(window.hps);  // fonts are looked up once, at the first text
-  for (auto _ : state) DrawPanel(window.hps);
+  gpitest::Canvas window(kWidth, kHeight);
+  DrawPanel(window.hps());  // fonts are looked up once, at the first text
+  for (auto _ : state) DrawPanel(window.hps());
 }
 BENCHMARK(BM_DrawPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_BitBltClock(benchmark::State& state) {
-  HDC hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
-  SIZEL size{};
-  HPS memory = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  BITMAPINFOHEADER2 header;
-  header.cbFix = sizeof header;
-  header.cx = header.cy = 64;
-  header.cPlanes = 1;
-  header.cBitCount = 24;
-  std::vector<BYTE> pixels(64 * 192, 0xCC);
-  HBITMAP bitmap = GpiCreateBitmap(memory, &header, CBM_INIT, pixels.data(), &header);
-  GpiSetBitmap(memory, bitmap);
-  WindowSpace window(64, 64);
+  const std::vector<BYTE> pixels(64 * 192, 0xCC);
+  gpitest::MemorySpace clock(gpitest::Header24(64, 64), pixels.data());
+  gpitest::Canvas window(64, 64);
   const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
-  for (auto _ : state) GpiBitBlt(window.hps, memory, 3, points, ROP_SRCCOPY, BBO_IGNORE);
-  GpiSetBitmap(memory, NULLHANDLE);
-  GpiDeleteBitmap(bitmap);
-  GpiDestroyPS(memory);
-  DevCloseDC(hdc);
+  for (auto _ : state) GpiBitBlt(window.hps(), clock.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE);
 }
 BENCHMARK(BM_BitBltClock)->Unit(benchmark::kMicrosecond);
 

@@ -61,6 +61,20 @@ LONG ScansInside(const Bitmap& bitmap, LONG lScanStart, LONG lScans) {
   return std::min(lScans, bitmap.height - lScanStart);
 }
 
+// Runs `copy` on the selected bitmap's scans that a bits request names; the number of scans
+// copied, or GPI_ALTERROR for a request that cannot be served.
+template <class Buffer, class Copy>
+LONG WithScans(HPS hps, LONG lScanStart, LONG lScans, Buffer* buffer, const BITMAPINFOHEADER2* info,
+               Copy copy) {
+  SpaceScope scope(hps);
+  if (!scope || !scope.bitmap() || !buffer || !IsSupportedFormat(info)) return GPI_ALTERROR;
+  Bitmap& bitmap = *scope.bitmap();
+  const LONG scans = ScansInside(bitmap, lScanStart, lScans);
+  if (scans < 0) return GPI_ALTERROR;
+  copy(bitmap, lScanStart, scans, buffer, info->cx);
+  return scans;
+}
+
 }  // namespace
 
 HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions,
@@ -104,24 +118,10 @@ BOOL GpiDeleteBitmap(HBITMAP hbm) {
 
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffer,
                       const BITMAPINFOHEADER2* pbmiInfoTable) {
-  SpaceScope scope(hps);
-  if (!scope || !scope.bitmap() || !pbBuffer || !IsSupportedFormat(pbmiInfoTable))
-    return GPI_ALTERROR;
-  Bitmap& bitmap = *scope.bitmap();
-  const LONG scans = ScansInside(bitmap, lScanStart, lScans);
-  if (scans < 0) return GPI_ALTERROR;
-  WriteRows(bitmap, lScanStart, scans, pbBuffer, pbmiInfoTable->cx);
-  return scans;
+  return WithScans(hps, lScanStart, lScans, pbBuffer, pbmiInfoTable, WriteRows);
 }
 
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, BYTE* pbBuffer,
                         const BITMAPINFOHEADER2* pbmiInfoTable) {
-  SpaceScope scope(hps);
-  if (!scope || !scope.bitmap() || !pbBuffer || !IsSupportedFormat(pbmiInfoTable))
-    return GPI_ALTERROR;
-  Bitmap& bitmap = *scope.bitmap();
-  const LONG scans = ScansInside(bitmap, lScanStart, lScans);
-  if (scans < 0) return GPI_ALTERROR;
-  ReadRows(bitmap, lScanStart, scans, pbBuffer, pbmiInfoTable->cx);
-  return scans;
+  return WithScans(hps, lScanStart, lScans, pbBuffer, pbmiInfoTable, ReadRows);
 }

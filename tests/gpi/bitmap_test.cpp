@@ -3,24 +3,18 @@
 #include <vector>
 
 #include "canvas.h"
+#include "memory_space.h"
 
 namespace {
 
 using gpitest::Canvas;
+using gpitest::MemorySpace;
 
 constexpr LONG kSide = 64;
 constexpr size_t kRowBytes = kSide * 3;
 
 BITMAPINFOHEADER2 ClockHeader() {
-  BITMAPINFOHEADER2 header;
-  header.cbFix = sizeof header;
-  header.cx = kSide;
-  header.cy = kSide;
-  header.cPlanes = 1;
-  header.cBitCount = 24;
-  header.cbImage = kSide * kRowBytes;
-  header.ulIdentifier = 42;
-  return header;
+  return gpitest::Header24(kSide, kSide);
 }
 
 // Distinct bytes for every pel, bottom row first, blue-green-red.
@@ -29,24 +23,6 @@ std::vector<BYTE> Pattern() {
   for (size_t i = 0; i < bits.size(); ++i) bits[i] = BYTE(i * 7 + i / kRowBytes);
   return bits;
 }
-
-// A memory device context and presentation space, set up as the clock window does it.
-struct MemorySpace {
-  MemorySpace() {
-    DEVOPENSTRUC data{nullptr, "DISPLAY", nullptr, nullptr, nullptr};
-    hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 5, &data, NULLHANDLE);
-    SIZEL size{};
-    hps = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  }
-  ~MemorySpace() {
-    GpiSetBitmap(hps, NULLHANDLE);
-    GpiAssociate(hps, NULLHANDLE);
-    GpiDestroyPS(hps);
-    DevCloseDC(hdc);
-  }
-  HDC hdc;
-  HPS hps;
-};
 
 TEST(MemoryDevice, ReportsNinetySixDotsPerInchAsPelsPerMetre) {
   MemorySpace memory;
@@ -108,11 +84,9 @@ TEST(Bitmaps, RejectsFormatsItCannotHold) {
 }
 
 TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
-  MemorySpace memory;
   const BITMAPINFOHEADER2 header = ClockHeader();
   const std::vector<BYTE> pattern = Pattern();
-  HBITMAP bitmap = GpiCreateBitmap(memory.hps, &header, CBM_INIT, pattern.data(), &header);
-  GpiSetBitmap(memory.hps, bitmap);
+  MemorySpace memory(header, pattern.data());
 
   // A 64 x 64 clock window at (10, 6) whose top 14 rows are hidden by a window above it.
   pmhost::Surface* surface = pmhost::CreateSurface(90, 80);
@@ -147,19 +121,13 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   EXPECT_EQ(GpiBitBlt(window, memory.hps, 3, points, 0x66, BBO_IGNORE), GPI_ERROR);
   pmhost::DestroyWindowPS(window);
   pmhost::DestroySurface(surface);
-  GpiSetBitmap(memory.hps, NULLHANDLE);
-  GpiDeleteBitmap(bitmap);
 }
 
 TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
-  MemorySpace from, to;
   const BITMAPINFOHEADER2 header = ClockHeader();
   const std::vector<BYTE> pattern = Pattern();
-  std::vector<BYTE> gray(pattern.size(), 0xCC);
-  HBITMAP source = GpiCreateBitmap(from.hps, &header, CBM_INIT, pattern.data(), &header);
-  HBITMAP target = GpiCreateBitmap(to.hps, &header, CBM_INIT, gray.data(), &header);
-  GpiSetBitmap(from.hps, source);
-  GpiSetBitmap(to.hps, target);
+  const std::vector<BYTE> gray(pattern.size(), 0xCC);
+  MemorySpace from(header, pattern.data()), to(header, gray.data());
   // Source pels (40..63, 50..63) to target (0.., 0..); the part past the source's edge is skipped.
   const POINTL points[3] = {{0, 0}, {30, 20}, {40, 50}};
   ASSERT_EQ(GpiBitBlt(to.hps, from.hps, 3, points, ROP_SRCCOPY, 0), GPI_OK);
@@ -174,10 +142,6 @@ TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
           << x << "," << y;
     }
   }
-  GpiSetBitmap(from.hps, NULLHANDLE);
-  GpiSetBitmap(to.hps, NULLHANDLE);
-  GpiDeleteBitmap(source);
-  GpiDeleteBitmap(target);
 }
 
 }  // namespace

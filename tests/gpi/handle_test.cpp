@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "canvas.h"
+#include "memory_space.h"
 
 namespace {
 
@@ -104,11 +105,7 @@ TEST(Handles, DestroyedDeviceContextsAndBitmapsFailQuietly) {
   HDC hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
   SIZEL size{};
   HPS hps = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  BITMAPINFOHEADER2 header;
-  header.cbFix = sizeof header;
-  header.cx = header.cy = 8;
-  header.cPlanes = 1;
-  header.cBitCount = 24;
+  const BITMAPINFOHEADER2 header = gpitest::Header24(8, 8);
   HBITMAP hbm = GpiCreateBitmap(hps, &header, 0, nullptr, nullptr);
   ASSERT_TRUE(hbm);
   ASSERT_TRUE(GpiDeleteBitmap(hbm));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "memory_space.h"
 
 namespace {
 
@@ -13,17 +14,11 @@ constexpr int kRounds = 300;
 // The clock's arrangement: one thread draws into a memory bitmap while another copies the same
 // bitmap into a window, and a third makes and destroys spaces of its own meanwhile.
 TEST(Threads, DrawingIntoABitmapWhileItIsCopiedAndHandlesChurn) {
-  HDC hdc = DevOpenDC(HAB{}, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+  const BITMAPINFOHEADER2 header = gpitest::Header24(64, 64);
+  const std::vector<BYTE> gray(64 * 192, 0xCC);
+  gpitest::MemorySpace clock(header, gray.data());
+  HPS memory = clock.hps;
   SIZEL size{};
-  HPS memory = GpiCreatePS(HAB{}, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  BITMAPINFOHEADER2 header;
-  header.cbFix = sizeof header;
-  header.cx = header.cy = 64;
-  header.cPlanes = 1;
-  header.cBitCount = 24;
-  std::vector<BYTE> gray(64 * 192, 0xCC);
-  HBITMAP bitmap = GpiCreateBitmap(memory, &header, CBM_INIT, gray.data(), &header);
-  GpiSetBitmap(memory, bitmap);
   gpitest::Canvas window(64, 64, 0, 0, 43);
 
   std::thread drawer([&] {
@@ -61,11 +56,6 @@ TEST(Threads, DrawingIntoABitmapWhileItIsCopiedAndHandlesChurn) {
   const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
   GpiBitBlt(window.hps(), memory, 3, points, ROP_SRCCOPY, BBO_IGNORE);
   EXPECT_EQ(window.Pel(0, 0), gpitest::kRed);
-
-  GpiSetBitmap(memory, NULLHANDLE);
-  GpiDeleteBitmap(bitmap);
-  GpiDestroyPS(memory);
-  DevCloseDC(hdc);
 }
 
 }  // namespace
