@@ -45,12 +45,16 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
     }
   }
   if (!driver) driver = CreateHeadlessDisplay();
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  // A replaced driver is kept: another thread may still be inside a call on it.
-  if (Wm().display) Wm().display.release();
-  Wm().display = std::move(driver);
-  Wm().displayChosen = true;
-  Wm().displayKind = chosen;
+  std::unique_ptr<DisplayDriver> previous;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    previous = std::move(Wm().display);
+    Wm().display = std::move(driver);
+    Wm().displayChosen = true;
+    Wm().displayKind = chosen;
+  }
+  // No top-level window is left to use the previous driver; ending it closes its connection.
+  previous.reset();
   return chosen;
 }
 

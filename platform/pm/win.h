@@ -171,6 +171,8 @@ enum class DisplayKind { kHeadless, kX11 };
 
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
 // $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
+// Called again once every top-level window is gone, it ends the previous display (closing its
+// X connection) and starts the one asked for.
 DisplayKind StartDisplay(DisplayKind kind, std::string* error);
 
 // Top-level window kinds on the x11 display: the LaunchPad and its drawer are undecorated and

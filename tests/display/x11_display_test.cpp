@@ -1,0 +1,245 @@
+// The x11 display on a private Xvfb: what a window draws reaches the screen, the undecorated
+// hint is set, and real X input (xdotool) and the window manager's close request arrive as the
+// platform's messages.
+// GoogleTest comes before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gpi/gpi.h"
+#include "pm/win.h"
+#include "xvfb_server.h"
+
+namespace {
+
+std::vector<ULONG> received;
+HWND target;
+
+MRESULT ColourProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (hwnd == target) received.push_back(msg);
+  if (msg == WM_PAINT) {
+    RECTL r;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+    WinFillRect(hps, &r, static_cast<LONG>(WinQueryWindowULong(hwnd, QWL_USER)));
+    WinEndPaint(hps);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new XvfbServer;
+    if (server_->name().empty()) return;
+    setenv("DISPLAY", server_->name().c_str(), 1);
+    HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "TestColour", ColourProc, 0, 0);
+    std::string error;
+    started_ = pmhost::StartDisplay(pmhost::DisplayKind::kX11, &error) == pmhost::DisplayKind::kX11;
+    if (!started_) std::fprintf(stderr, "x11 display: %s\n", error.c_str());
+    x_ = XOpenDisplay(server_->name().c_str());
+  }
+
+  static void TearDownTestSuite() {
+    if (x_ != nullptr) XCloseDisplay(x_);
+    // The display closes its connection before the server goes.
+    pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
+    delete server_;
+  }
+
+  void SetUp() override {
+    if (server_->name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_TRUE(started_);
+    ASSERT_NE(x_, nullptr);
+  }
+
+  // A top-level window at (x, y) desktop pels that fills itself with `colour`.
+  HWND Make(HWND parent, LONG x, LONG y, LONG cx, LONG cy, LONG colour, const char* title = "") {
+    HWND hwnd = WinCreateWindow(parent, "TestColour", title, WS_VISIBLE, x, y, cx, cy, parent,
+                                HWND_TOP, 0, nullptr, nullptr);
+    WinSetWindowULong(hwnd, QWL_USER, static_cast<ULONG>(colour));
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return hwnd;
+  }
+
+  static unsigned long ScreenPel(int x, int yFromTop) {
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), x, yFromTop, 1, 1, AllPlanes, ZPixmap);
+    unsigned long pel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pel;
+  }
+
+  // Runs the message loop until `last` reaches the target window, or a watchdog gives up.
+  static void RunUntil(ULONG last) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    HMQ hmq = WinQueryWindowQueue(target);
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> guard(m);
+      if (!cv.wait_for(guard, std::chrono::seconds(20), [&] { return finished; })) {
+        WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
+      }
+    });
+    QMSG qmsg;
+    while (WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
+      WinDispatchMsg(NULLHANDLE, &qmsg);
+      if (qmsg.hwnd == target && qmsg.msg == last) break;
+    }
+    {
+      std::lock_guard<std::mutex> guard(m);
+      finished = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+  }
+
+  static ::Window FindXWindow(const char* title) {
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(x_, children[i], &name) && name != nullptr) {
+        if (std::string(name) == title) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  static inline XvfbServer* server_ = nullptr;
+  static inline bool started_ = false;
+  static inline ::Display* x_ = nullptr;
+};
+
+TEST_F(X11DisplayTest, AWindowsPelsReachTheScreenWhereThePlatformPutsIt) {
+  HWND top = Make(HWND_DESKTOP, 100, 200, 80, 60, CLR_RED, "pels");
+  Make(top, 10, 10, 20, 20, CLR_CYAN);
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  // Desktop y grows upward from the screen's bottom (1024 rows); X counts rows from the top.
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1024);
+  int top0 = 1024 - 200 - 60;
+  struct {
+    int x, row;
+    unsigned long rgb;
+  } pels[] = {
+      {100, top0 + 59, 0xFF0000}, {179, top0, 0xFF0000},      {110, top0 + 49, 0x00FFFF},
+      {129, top0 + 30, 0x00FFFF}, {130, top0 + 30, 0xFF0000}, {99, top0 + 59, 0x000000},
+  };
+  for (const auto& p : pels) EXPECT_EQ(ScreenPel(p.x, p.row), p.rgb) << p.x << "," << p.row;
+
+  // Drawing later, from outside a paint, shows too.
+  HPS hps = WinGetPS(top);
+  RECTL r{70, 50, 80, 60};
+  WinFillRect(hps, &r, CLR_WHITE);
+  WinReleasePS(hps);
+  pmhost::SettleDisplay();
+  EXPECT_EQ(ScreenPel(179, top0), 0xFFFFFFu);
+  WinDestroyWindow(top);
+}
+
+TEST_F(X11DisplayTest, UndecoratedWindowsAskToStayAbove) {
+  HWND top = Make(HWND_DESKTOP, 0, 0, 40, 40, CLR_RED, "pad");
+  pmhost::SetTopLevelUndecorated(top, true);
+  pmhost::SettleDisplay();
+  ::Window w = FindXWindow("pad");
+  ASSERT_NE(w, 0u);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM, &type,
+                     &format, &count, &after, &data);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], XInternAtom(x_, "_NET_WM_STATE_ABOVE", False));
+  XFree(data);
+  XGetWindowProperty(x_, w, XInternAtom(x_, "_MOTIF_WM_HINTS", False), 0, 16, False,
+                     AnyPropertyType, &type, &format, &count, &after, &data);
+  ASSERT_EQ(count, 5u);
+  EXPECT_EQ(reinterpret_cast<long*>(data)[2], 0);  // no decorations
+  XFree(data);
+  WinDestroyWindow(top);
+}
+
+TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks) {
+  HWND top = Make(HWND_DESKTOP, 300, 300, 100, 100, CLR_PALEGRAY, "clicks");
+  target = Make(top, 20, 20, 40, 40, CLR_DARKRED);
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  int x = 300 + 20 + 10, y = 1024 - 300 - 20 - 10;
+  std::string display = std::getenv("DISPLAY");
+
+  received.clear();
+  std::string click =
+      "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+  ASSERT_EQ(std::system(click.c_str()), 0);
+  RunUntil(WM_BUTTON1CLICK);
+  std::vector<ULONG> mouse;
+  for (ULONG m : received) {
+    if (m != WM_PAINT) mouse.push_back(m);
+  }
+  EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}));
+
+  // Another window, so that the earlier click cannot pair with this one's first press.
+  target = Make(top, 60, 60, 30, 30, CLR_DARKCYAN);
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  received.clear();
+  std::string dbl = "xdotool mousemove " + std::to_string(300 + 70) + " " +
+                    std::to_string(1024 - 300 - 70) + " click --repeat 2 --delay 80 1";
+  ASSERT_EQ(std::system(dbl.c_str()), 0);
+  RunUntil(WM_BUTTON1UP);  // the first release
+  RunUntil(WM_BUTTON1UP);  // the double click's release
+  pmhost::ProcessPendingMessages();
+  mouse.clear();
+  for (ULONG m : received) {
+    if (m != WM_PAINT) mouse.push_back(m);
+  }
+  // A double click is always preceded by a single click.
+  EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK,
+                                       WM_BUTTON1DBLCLK, WM_BUTTON1UP}));
+  WinDestroyWindow(top);
+  target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, TheWindowManagersCloseRequestBecomesWmClose) {
+  HWND top = Make(HWND_DESKTOP, 500, 500, 50, 50, CLR_RED, "closing");
+  target = top;
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  ::Window w = FindXWindow("closing");
+  ASSERT_NE(w, 0u);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+  XSendEvent(x_, w, False, NoEventMask, &e);
+  XFlush(x_);
+  received.clear();
+  RunUntil(WM_CLOSE);
+  EXPECT_NE(std::find(received.begin(), received.end(), WM_CLOSE), received.end());
+  // The default procedure answers WM_CLOSE with WM_QUIT.
+  QMSG qmsg;
+  EXPECT_FALSE(WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0));
+  WinDestroyWindow(top);
+  target = NULLHANDLE;
+}
+
+}  // namespace
