@@ -220,6 +220,8 @@ class FailedSaveTest : public SettingsFileTest {
     Settings.mailSeenSize.store(42);
   }
   void ExpectPreviousFileKept() {
+    // A temporary file moved over it would be the endless /dev/full.
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(SettingsFile())));
     EXPECT_EQ(ReadSettingsFile(), ForeignFile());
     EXPECT_EQ(Settings.mailSeenSize.load(), 42) << "the record in memory is kept";
   }
