@@ -20,6 +20,8 @@ int NoteShmError(::Display*, XErrorEvent*) {
   return 0;
 }
 
+constexpr unsigned long kSmallAreaPixels = 128 * 128;
+
 struct MotifWmHints {
   unsigned long flags, functions, decorations;
   long inputMode;
@@ -213,6 +215,11 @@ void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   surface->dirty = RECTL{};
   if (area.xLeft >= area.xRight || area.yBottom >= area.yTop) return;
   if (!EnsureImage(w, width, height)) return;
+  if (w->shmPutPending) {
+    // The memory is about to be written again; the server must be done with the last put.
+    XSync(display_, False);
+    w->shmPutPending = false;
+  }
 
   cairo_surface_flush(surface->image);
   const unsigned char* pels = cairo_image_surface_get_data(surface->image);
@@ -244,14 +251,15 @@ void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   int y = firstRow * scale_;
   unsigned cx = static_cast<unsigned>(area.xRight - area.xLeft) * scale_;
   unsigned cy = static_cast<unsigned>(lastRow - firstRow) * scale_;
-  if (w->shmAttached) {
+  // Small areas go inside the request, which copies them at once and needs no round trip;
+  // large ones are shared with the server and waited for only before the next write.
+  if (w->shmAttached && static_cast<unsigned long>(cx) * cy > kSmallAreaPixels) {
     XShmPutImage(display_, w->xid, gc_, w->image, x, y, x, y, cx, cy, False);
-    // The image's memory is written again at the next flush; the server must be done with it.
-    XSync(display_, False);
+    w->shmPutPending = true;
   } else {
     XPutImage(display_, w->xid, gc_, w->image, x, y, x, y, cx, cy);
-    XFlush(display_);
   }
+  XFlush(display_);
 }
 
 }  // namespace pmhost

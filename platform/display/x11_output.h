@@ -19,7 +19,8 @@ struct X11Window {
   XImage* image = nullptr;  // the window's pels at the scale, in shared memory when shm is set
   XShmSegmentInfo shm{};
   bool shmAttached = false;
-  int width = 0;  // image size in screen pixels
+  bool shmPutPending = false;  // the server may still be reading `image`
+  int width = 0;               // image size in screen pixels
   int height = 0;
 };
 
