@@ -57,7 +57,7 @@ PathState CurrentPaths() {
   return Refreshed();
 }
 
-APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath) {
+APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath, FoundStatus* found) {
   if (os2Path == nullptr) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<const DriveMap> map;
   CurrentDirectories current;
@@ -67,7 +67,7 @@ APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath) {
     map = state.map;
     current = state.current;
   }
-  return TranslateOs2Path(os2Path, *map, current, linuxPath);
+  return TranslateOs2Path(os2Path, *map, current, linuxPath, found);
 }
 
 }  // namespace pmhost::kernel

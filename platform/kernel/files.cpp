@@ -200,10 +200,11 @@ APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo) {
   if (pszPath == nullptr || pInfo == nullptr) return ERROR_INVALID_PARAMETER;
   if (cbInfo < sizeof(FILESTATUS3L)) return ERROR_BUFFER_OVERFLOW;
   std::string path;
-  const APIRET rc = ResolveOs2Path(pszPath, &path);
+  FoundStatus found;
+  const APIRET rc = ResolveOs2Path(pszPath, &path, &found);
   if (rc != NO_ERROR) return rc;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return PathError(errno, path);
+  struct stat st = found.status;
+  if (!found.found && stat(path.c_str(), &st) != 0) return PathError(errno, path);
   FILESTATUS3L status;
   status.cbFile = S_ISDIR(st.st_mode) ? 0 : static_cast<ULLONG>(st.st_size);
   status.lastWriteTime = st.st_mtim.tv_sec;

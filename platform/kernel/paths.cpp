@@ -79,11 +79,15 @@ APIRET SplitOs2Path(std::string_view os2Path, const DriveMap& map,
   return NO_ERROR;
 }
 
-std::string MatchComponents(const std::string& dir, const std::vector<std::string>& components) {
+std::string MatchComponents(const std::string& dir, const std::vector<std::string>& components,
+                            FoundStatus* found) {
   std::string whole = dir;
   for (const std::string& c : components) whole = Join(whole, c);
   // Most paths are given in the case they are stored in.
-  if (components.empty() || Exists(whole)) return whole;
+  FoundStatus exact;
+  exact.found = stat(whole.c_str(), &exact.status) == 0;
+  if (found != nullptr) *found = exact;
+  if (components.empty() || exact.found) return whole;
 
   std::string path = dir;
   std::size_t i = 0;
@@ -101,12 +105,13 @@ std::string MatchComponents(const std::string& dir, const std::vector<std::strin
 }
 
 APIRET TranslateOs2Path(std::string_view os2Path, const DriveMap& map,
-                        const CurrentDirectories& current, std::string* linuxPath) {
+                        const CurrentDirectories& current, std::string* linuxPath,
+                        FoundStatus* found) {
   ULONG drive = 0;
   std::vector<std::string> components;
   const APIRET rc = SplitOs2Path(os2Path, map, current, &drive, &components);
   if (rc != NO_ERROR) return rc;
-  *linuxPath = MatchComponents(map.Find(drive)->dir, components);
+  *linuxPath = MatchComponents(map.Find(drive)->dir, components, found);
   return NO_ERROR;
 }
 

@@ -1,6 +1,8 @@
 // OS/2 paths ("c:\tools\wplumars.cfg") and Linux paths, translated through a drive map.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -25,12 +27,21 @@ APIRET SplitOs2Path(std::string_view os2Path, const DriveMap& map,
                     const CurrentDirectories& current, ULONG* drive,
                     std::vector<std::string>* components);
 
+// The status of a path that exists as given, which a caller that asks for it then need not
+// query again.
+struct FoundStatus {
+  bool found = false;
+  struct stat status {};
+};
+
 // The Linux path of `components` under `dir`: each component that exists is matched without
 // regard to case; the first one that does not keeps the case given, and so do those after it.
-std::string MatchComponents(const std::string& dir, const std::vector<std::string>& components);
+std::string MatchComponents(const std::string& dir, const std::vector<std::string>& components,
+                            FoundStatus* found = nullptr);
 
 APIRET TranslateOs2Path(std::string_view os2Path, const DriveMap& map,
-                        const CurrentDirectories& current, std::string* linuxPath);
+                        const CurrentDirectories& current, std::string* linuxPath,
+                        FoundStatus* found = nullptr);
 
 // The drive whose directory is the longest prefix of an absolute Linux path, and the rest of the
 // path under it with backslashes. False when no drive holds the path.
@@ -50,6 +61,6 @@ struct PathState {
 PathState CurrentPaths();
 
 // An OS/2 path of the system's code as a Linux path.
-APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath);
+APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath, FoundStatus* found = nullptr);
 
 }  // namespace pmhost::kernel
