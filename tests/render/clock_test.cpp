@@ -264,7 +264,7 @@ TEST_F(ClockTextTest, TimeAndDateAreEngravedWithTwoDigitFields) {
   } cases[] = {
       {At(0, 0, 0, 1, 1, 2027), "00:00", "01-01-27"},
       {At(23, 59, 59, 31, 12, 2099), "23:59", "31-12-99"},
-      {At(7, 5, 0, 29, 2, 2100), "07:05", "29-02-00"},
+      {At(7, 5, 0, 28, 2, 2100), "07:05", "28-02-00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
