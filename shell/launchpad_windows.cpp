@@ -38,13 +38,20 @@ void DrawFrame(HPS hps, LONG cx, LONG cy) {
   GpiPolyLine(hps, 4, corners);
 }
 
+// Every window of the LaunchPad is a framed plain area; the caller draws on it and ends the
+// paint.
+HPS BeginFramedPaint(HWND hwnd, LONG background, SWP* swp) {
+  WinQueryWindowPos(hwnd, swp);
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+  RECTL all{0, 0, swp->cx, swp->cy};
+  WinFillRect(hps, &all, background);
+  DrawFrame(hps, swp->cx, swp->cy);
+  return hps;
+}
+
 void PaintPad(HWND hwnd) {
   SWP swp;
-  WinQueryWindowPos(hwnd, &swp);
-  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-  RECTL all{0, 0, swp.cx, swp.cy};
-  WinFillRect(hps, &all, CLR_PALEGRAY);
-  DrawFrame(hps, swp.cx, swp.cy);
+  HPS hps = BeginFramedPaint(hwnd, CLR_PALEGRAY, &swp);
   // The arrow points up while the drawer is closed and down while it is open.
   LONG middle = swp.cx / 2;
   LONG top = swp.cy - 3;
@@ -107,12 +114,7 @@ MRESULT DrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT: {
       SWP swp;
-      WinQueryWindowPos(hwnd, &swp);
-      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-      RECTL all{0, 0, swp.cx, swp.cy};
-      WinFillRect(hps, &all, CLR_PALEGRAY);
-      DrawFrame(hps, swp.cx, swp.cy);
-      WinEndPaint(hps);
+      WinEndPaint(BeginFramedPaint(hwnd, CLR_PALEGRAY, &swp));
       return 0;
     }
     case WM_CLOSE:
@@ -127,10 +129,8 @@ MRESULT DrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT: {
-      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-      RECTL all{0, 0, kMenuWidth, kMenuItemHeight};
-      WinFillRect(hps, &all, CLR_WHITE);
-      DrawFrame(hps, kMenuWidth, kMenuItemHeight);
+      SWP swp;
+      HPS hps = BeginFramedPaint(hwnd, CLR_WHITE, &swp);
       GpiSetColor(hps, CLR_BLACK);
       POINTL at{8, 7};
       GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(kCloseItem)), kCloseItem);

@@ -38,6 +38,8 @@ pmhost::DisplayKind ChooseDisplay(bool headless) {
 bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& snapshotFile) {
   bool ok = true;
   if (!snapshotFile.empty()) {
+    // Paints still waiting (a shell told to end at once has not run them yet) belong in it.
+    pmhost::ProcessPendingMessages();
     HWND shown[] = {windows.pad, windows.drawer};
     std::string error;
     if (!pmhost::WriteSnapshot(shown, 2, snapshotFile.c_str(), &error)) {
