@@ -1,5 +1,7 @@
 // The six entries that the class library exports; everything else in the library stays hidden.
-// The module-definition list wplumars.def records their ordinals.
+// The module-definition list wplumars.def records their ordinals, and the ordinal table below
+// lets the platform's loader find them by number as well as by name.
+#include "kernel/doscalls.h"
 #include "panel/wplumars.h"
 
 #define LUMARIS_EXPORT __attribute__((visibility("default")))
@@ -19,5 +21,16 @@ LUMARIS_EXPORT SOMClass* M_WPLumarisNewClass(long majorVersion, long minorVersio
   return BuildLumarisMetaclass(majorVersion, minorVersion, &M_WPLumarisClassData,
                                &M_WPLumarisCClassData);
 }
+
+LUMARIS_EXPORT extern const MODULEORDINAL ModuleOrdinals[];
+const MODULEORDINAL ModuleOrdinals[] = {
+    {1, "WPLumarisNewClass"},
+    {2, "WPLumarisClassData"},
+    {3, "WPLumarisCClassData"},
+    {4, "M_WPLumarisNewClass"},
+    {5, "M_WPLumarisCClassData"},
+    {6, "M_WPLumarisClassData"},
+    {0, nullptr},
+};
 
 }  // extern "C"
