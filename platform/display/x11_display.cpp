@@ -116,6 +116,7 @@ class X11Display final : public DisplayDriver {
   struct Shown {
     X11Window* x = nullptr;
     std::shared_ptr<Surface> surface;
+    LONG cy = 0;  // height in pels, to turn X rows into the platform's rows
   };
 
   // Caller holds lock_.
@@ -190,6 +191,7 @@ class X11Display final : public DisplayDriver {
       if (it == shown_.end()) continue;
       Shown& s = it->second;
       s.surface = e.surface;
+      s.cy = e.place.cy;
       if (e.decorChanged) out_->SetUndecorated(s.x, e.undecorated);
       if (e.titleChanged) out_->SetTitle(s.x, e.title);
       if (e.placeChanged) out_->Place(s.x, e.place);
@@ -217,9 +219,9 @@ class X11Display final : public DisplayDriver {
         case ButtonRelease: {
           // X buttons 1 and 3 are the platform's buttons 1 and 2.
           int button = ev.xbutton.button == Button1 ? 1 : ev.xbutton.button == Button3 ? 2 : 0;
-          if (button == 0 || !s.surface) break;
+          if (button == 0) break;
           LONG x = ev.xbutton.x / scale;
-          LONG y = s.surface->height - 1 - ev.xbutton.y / scale;
+          LONG y = s.cy - 1 - ev.xbutton.y / scale;
           sink_->Button(hwnd, button, ev.type == ButtonPress, x, y,
                         static_cast<ULONG>(ev.xbutton.time));
           break;

@@ -145,8 +145,9 @@ BOOL CloseWindowPS(HPS hps) {
     record = std::move(it->second);
     psRecords.erase(it);
   }
-  ReleaseSurface(record.surface.get());
+  // Ending the space may still write pels, so it happens while the lock is held.
   DestroyWindowPS(hps);
+  ReleaseSurface(record.surface.get());
   Display().SurfaceChanged(record.topLevel);
   return TRUE;
 }
