@@ -11,13 +11,17 @@
 
 namespace {
 
-void BM_DetachWhileMeasuring(benchmark::State& state) {
+WPLaunchPad* NewLaunchPad() {
   panelbench::SetUpMachineAndDisplay();
   static somClassDataStructure classData, metaclassData;
   static somCClassDataStructure cclassData, metaCclassData;
   BuildLumarisMetaclass(1, 2, &metaclassData, &metaCclassData);
   SOMClass* cls = BuildLumarisClass(1, 2, &classData, &cclassData);
-  auto* pad = static_cast<WPLaunchPad*>(somNewObject(cls));
+  return static_cast<WPLaunchPad*>(somNewObject(cls));
+}
+
+void BM_DetachWhileMeasuring(benchmark::State& state) {
+  WPLaunchPad* pad = NewLaunchPad();
 
   for (auto _ : state) {
     state.PauseTiming();
@@ -37,5 +41,23 @@ void BM_DetachWhileMeasuring(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DetachWhileMeasuring)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The pause alone, without the settings save and the bitmap release of a detach: how long the
+// shell thread waits for the update thread to leave its measuring window and park.
+void BM_PauseWhileMeasuring(benchmark::State& state) {
+  WPLaunchPad* pad = NewLaunchPad();
+  const HWND drawer = panelbench::NewDrawer();
+  _wpSetDrawerHWND(pad, 0, drawer);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResumeUpdateThread();
+    WaitForUpdateStage(UpdateStage::kMeasuring);
+    state.ResumeTiming();
+    PauseUpdateThread();
+  }
+  ResumeUpdateThread();
+  WinDestroyWindow(drawer);
+}
+BENCHMARK(BM_PauseWhileMeasuring)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 }  // namespace
