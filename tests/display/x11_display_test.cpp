@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -215,6 +216,34 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
                                        WM_BUTTON1DBLCLK, WM_BUTTON1UP}));
   WinDestroyWindow(top);
   target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, TheScaleEnlargesPelForPelAndInputComesBackInPels) {
+  setenv("PMSHELL_SCALE", "2", 1);
+  ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
+  unsetenv("PMSHELL_SCALE");
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 512);  // screen pixels over the scale
+
+  HWND top = Make(HWND_DESKTOP, 50, 100, 40, 30, CLR_RED, "scaled");
+  target = Make(top, 10, 10, 1, 1, CLR_CYAN);  // one pel: two by two screen pixels
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  int left = 50 * 2, topRow = 1024 - (100 + 30) * 2;
+  int pelX = left + 10 * 2, pelRow = topRow + (30 - 1 - 10) * 2;
+  EXPECT_EQ(ScreenPel(pelX, pelRow), 0x00FFFFu);
+  EXPECT_EQ(ScreenPel(pelX + 1, pelRow + 1), 0x00FFFFu);
+  EXPECT_EQ(ScreenPel(pelX + 2, pelRow), 0xFF0000u);
+  EXPECT_EQ(ScreenPel(pelX, pelRow - 1), 0xFF0000u);
+
+  received.clear();
+  std::string click = "xdotool mousemove " + std::to_string(pelX + 1) + " " +
+                      std::to_string(pelRow + 1) + " click 1";
+  ASSERT_EQ(std::system(click.c_str()), 0);
+  RunUntil(WM_BUTTON1CLICK);
+  EXPECT_NE(std::find(received.begin(), received.end(), WM_BUTTON1CLICK), received.end());
+  WinDestroyWindow(top);
+  target = NULLHANDLE;
+  ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
 }
 
 TEST_F(X11DisplayTest, TheWindowManagersCloseRequestBecomesWmClose) {
