@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -13,32 +14,40 @@
 
 namespace {
 
-// Drive C: is a scratch folder holding CONFIG.SYS and a swap file, D: and E: are real folders.
+// Drive C: is the root, D: a scratch folder that holds a swap file, E: the temporary folder. The
+// boot drive's CONFIG.SYS is the real root's, which a benchmark must not write, so the swap file
+// is named here as a SWAPPATH line would name it.
 bool PrepareMachine() {
   std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return false;
   const std::filesystem::path home = pattern;
-  const std::filesystem::path driveC = home / "c";
-  std::filesystem::create_directories(driveC / "swap");
-  std::ofstream(driveC / "config.sys") << "SWAPPATH=C:\\SWAP 2048 4096\r\n";
-  std::ofstream(driveC / "swap" / "swapper.dat") << std::string(4096, 's');
-  std::ofstream(home / "drives") << "c = " << driveC.string() << "\nd = /\ne = "
-                                 << std::filesystem::temp_directory_path().string() << "\n";
+  const std::filesystem::path driveD = home / "d";
+  std::filesystem::create_directories(driveD / "swap");
+  std::ofstream(driveD / "swap" / "swapper.dat") << std::string(4096, 's');
+  std::ofstream(home / "drives") << "c = /\nd = " << driveD.string()
+                                 << "\ne = " << std::filesystem::temp_directory_path().string()
+                                 << "\n";
   setenv("PMSHELL_HOME", home.c_str(), 1);
   unsetenv("PMSHELL_MACHINE");
   pmhost::UseLinuxMachine();
-  ReadSwapPath();
+  std::snprintf(SwapFilePath, sizeof SwapFilePath, "d:\\swap\\swapper.dat");
+  SwapDriveNumber = 4;
+  SwapMinFree = 2048 * 1024;
   BuildDriveTable();
   UpdateFreeMemory();
-  return true;
+  UpdateSwapFileSize();
+  return MetricItems[METRIC_SFS - METRIC_MEM].lastValue == 4096;
+}
+
+bool MachineReady(benchmark::State& state) {
+  static const bool prepared = PrepareMachine();
+  if (prepared && DriveCount == 3) return true;
+  state.SkipWithError("the three drives of the benchmark are not listed");
+  return false;
 }
 
 void QuietReadings(benchmark::State& state) {
-  static const bool prepared = PrepareMachine();
-  if (!prepared || DriveCount != 3) {
-    state.SkipWithError("the three drives of the benchmark are not listed");
-    return;
-  }
+  if (!MachineReady(state)) return;
   for (auto _ : state) {
     std::lock_guard<std::mutex> lock(GaugeLock);
     UpdateFreeMemory();
@@ -48,5 +57,15 @@ void QuietReadings(benchmark::State& state) {
   state.counters["drives"] = DriveCount;
 }
 BENCHMARK(QuietReadings);
+
+// The three readings one by one, to see where a cycle's time goes.
+template <void (*Reading)()>
+void OneReading(benchmark::State& state) {
+  if (!MachineReady(state)) return;
+  for (auto _ : state) Reading();
+}
+BENCHMARK(OneReading<UpdateFreeMemory>)->Name("FreeMemory");
+BENCHMARK(OneReading<UpdateSwapFileSize>)->Name("SwapFileSize");
+BENCHMARK(OneReading<UpdateDriveSpace>)->Name("DriveSpaceOfThreeDrives");
 
 }  // namespace
