@@ -3,7 +3,6 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
