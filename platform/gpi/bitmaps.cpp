@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "gpi/presentation_space.h"
@@ -91,7 +92,12 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptio
   bitmap->height = static_cast<LONG>(pbmpNew->cy);
   bitmap->image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap->width, bitmap->height);
   if (cairo_surface_status(bitmap->image) != CAIRO_STATUS_SUCCESS) return NULLHANDLE;
-  if (init) WriteRows(*bitmap, 0, bitmap->height, pbInitData, pbmiInfoTable->cx);
+  if (init) {
+    // The initial bits hold as many rows as their table says, never more than the bitmap has.
+    const ULONG rows =
+        pbmiInfoTable->cy ? std::min<ULONG>(pbmiInfoTable->cy, pbmpNew->cy) : pbmpNew->cy;
+    WriteRows(*bitmap, 0, static_cast<LONG>(rows), pbInitData, pbmiInfoTable->cx);
+  }
   return HBITMAP{BitmapTable().Add(std::move(bitmap))};
 }
 

@@ -83,6 +83,23 @@ TEST(Bitmaps, RejectsFormatsItCannotHold) {
   EXPECT_FALSE(GpiCreateBitmap(memory.hps, &header, CBM_INIT, nullptr, &header));
 }
 
+TEST(Bitmaps, InitialBitsFillOnlyTheRowsTheirTableNames) {
+  MemorySpace memory;
+  const BITMAPINFOHEADER2 header = gpitest::Header24(4, 4);
+  const BITMAPINFOHEADER2 twoRows = gpitest::Header24(4, 2);
+  const std::vector<BYTE> red = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255,
+                                 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+  HBITMAP bitmap = GpiCreateBitmap(memory.hps, &header, CBM_INIT, red.data(), &twoRows);
+  ASSERT_TRUE(bitmap);
+  GpiSetBitmap(memory.hps, bitmap);
+  std::vector<BYTE> read(4 * 12);
+  GpiQueryBitmapBits(memory.hps, 0, 4, read.data(), &header);
+  EXPECT_EQ(std::vector<BYTE>(read.begin(), read.begin() + 24), red);
+  EXPECT_EQ(std::vector<BYTE>(read.begin() + 24, read.end()), std::vector<BYTE>(24, 0));
+  GpiSetBitmap(memory.hps, NULLHANDLE);
+  GpiDeleteBitmap(bitmap);
+}
+
 TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   const BITMAPINFOHEADER2 header = ClockHeader();
   const std::vector<BYTE> pattern = Pattern();
