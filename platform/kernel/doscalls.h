@@ -30,6 +30,8 @@ inline constexpr ULONG PRTYC_REGULAR = 2;
 inline constexpr ULONG PRTYC_TIMECRITICAL = 3;
 inline constexpr ULONG PRTYC_FOREGROUNDSERVER = 4;
 
+// The stack is at least 1 MiB, whatever cbStack asks: drawing text needs that much, and Linux
+// commits stack pages only as they are used.
 APIRET DosCreateThread(TID* ptid, PFNTHREAD pfn, ULONG argument, ULONG flags, ULONG cbStack);
 APIRET DosResumeThread(TID tid);
 APIRET DosSleep(ULONG milliseconds);
@@ -58,9 +60,10 @@ struct DATETIME {
   UCHAR weekday = 0;
 };
 
-APIRET DosTmrQueryFreq(ULONG* pulFrequency);
-APIRET DosTmrQueryTime(QWORD* pqwTime);  // steady tick count in ticks of DosTmrQueryFreq
-APIRET DosGetDateTime(DATETIME* pdt);    // local wall clock
+APIRET DosTmrQueryFreq(ULONG* pulFrequency);  // 1000000: the timer counts microseconds
+APIRET DosTmrQueryTime(QWORD* pqwTime);       // steady tick count in ticks of DosTmrQueryFreq
+// Local wall clock; timezone in minutes west of UTC, -1 for a simulated clock.
+APIRET DosGetDateTime(DATETIME* pdt);
 
 inline constexpr ULONG QSV_BOOT_DRIVE = 5;
 inline constexpr ULONG QSV_MS_COUNT = 14;
@@ -111,7 +114,9 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, void* pParams,
 
 inline constexpr ULONG FSIL_ALLOC = 1;
 
-// Level 1 answer; the counts are 64-bit so that large disks keep their size.
+// Level 1 answer; the counts are 64-bit so that large disks keep their size. The unit is one
+// byte: cSectorUnit and cbSector are 1, cUnit and cUnitAvail count bytes (free = what an
+// unprivileged user may still write, as df shows it).
 struct FSALLOCATE {
   ULONG idFileSystem = 0;
   ULONG cSectorUnit = 0;
