@@ -6,51 +6,28 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "kernel/handle_table.h"
 #include "kernel/paths.h"
 
 using namespace pmhost::kernel;
 
 namespace {
 
-constexpr std::uint32_t kModuleTag = 0x2;
-
-struct ModuleSlot {
+struct LoadedModule {
   void* library = nullptr;
   ULONG loads = 0;  // DosLoadModule calls not yet matched by DosFreeModule
-  std::uint32_t generation = 0;
 };
 
 std::mutex g_mutex;
-std::vector<ModuleSlot> g_modules;
-
-// Called with g_mutex held.
-ModuleSlot* SlotOf(HMODULE handle) {
-  const std::uint32_t index = (handle.value & 0xFFFF) - 1;
-  if ((handle.value >> 28) != kModuleTag || index >= g_modules.size()) return nullptr;
-  ModuleSlot& slot = g_modules[index];
-  if (slot.library == nullptr || slot.generation != ((handle.value >> 16) & 0xFFF)) return nullptr;
-  return &slot;
-}
+HandleTable<LoadedModule, 0x2> g_modules;
 
 // One handle per library, however often it is loaded or looked up. Called with g_mutex held.
 HMODULE HandleFor(void* library) {
-  std::size_t index = 0, free = g_modules.size();
-  for (; index < g_modules.size(); ++index) {
-    if (g_modules[index].library == library) break;
-    if (g_modules[index].library == nullptr && free == g_modules.size()) free = index;
-  }
-  if (index == g_modules.size()) {
-    index = free;
-    if (index == g_modules.size()) g_modules.emplace_back();
-    ModuleSlot& slot = g_modules[index];
-    slot.library = library;
-    slot.loads = 0;
-    slot.generation = slot.generation % 0xFFF + 1;
-  }
-  return HMODULE{(kModuleTag << 28) | (g_modules[index].generation << 16) |
-                 static_cast<std::uint32_t>(index + 1)};
+  std::uint32_t handle =
+      g_modules.FindIf([&](const LoadedModule& m) { return m.library == library; });
+  if (handle == 0) handle = g_modules.Add({library, 0});
+  return HMODULE{handle};
 }
 
 // A name with a drive or a directory is an OS/2 path; a bare name is left to the loader's search.
@@ -85,18 +62,20 @@ APIRET DosLoadModule(char* pszFailName, ULONG cbFailName, PCSZ pszModName, HMODU
   }
   std::lock_guard lock(g_mutex);
   *phmod = HandleFor(library);
-  ++SlotOf(*phmod)->loads;
+  if (!*phmod) {
+    dlclose(library);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  ++g_modules.Find(phmod->value)->loads;
   return NO_ERROR;
 }
 
 APIRET DosFreeModule(HMODULE hmod) {
   std::lock_guard lock(g_mutex);
-  ModuleSlot* slot = SlotOf(hmod);
-  if (slot == nullptr || slot->loads == 0) return ERROR_INVALID_HANDLE;
-  dlclose(slot->library);
-  if (--slot->loads == 0) {
-    slot->library = nullptr;
-  }
+  LoadedModule* module = g_modules.Find(hmod.value);
+  if (module == nullptr || module->loads == 0) return ERROR_INVALID_HANDLE;
+  dlclose(module->library);
+  if (--module->loads == 0) g_modules.Remove(hmod.value);
   return NO_ERROR;
 }
 
@@ -105,9 +84,9 @@ APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, void** ppfn) 
   void* library = nullptr;
   {
     std::lock_guard lock(g_mutex);
-    ModuleSlot* slot = SlotOf(hmod);
-    if (slot == nullptr) return ERROR_INVALID_HANDLE;
-    library = slot->library;
+    const LoadedModule* module = g_modules.Find(hmod.value);
+    if (module == nullptr) return ERROR_INVALID_HANDLE;
+    library = module->library;
   }
   if (pszName == nullptr) {
     // By ordinal: through the table of ordinals that the module may export.
@@ -156,9 +135,9 @@ APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, char* pszName) {
   void* library = nullptr;
   {
     std::lock_guard lock(g_mutex);
-    ModuleSlot* slot = SlotOf(hmod);
-    if (slot == nullptr) return ERROR_INVALID_HANDLE;
-    library = slot->library;
+    const LoadedModule* module = g_modules.Find(hmod.value);
+    if (module == nullptr) return ERROR_INVALID_HANDLE;
+    library = module->library;
   }
   // The file the loader took, also when the module was named without a directory.
   link_map* map = nullptr;

@@ -1,0 +1,63 @@
+// Checked handles: a handle packs a type tag, a generation number and a slot index, so that a
+// closed handle, or one of another kind, is refused instead of reaching a stranger's object.
+// The caller keeps the table behind its own lock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pmhost::kernel {
+
+template <class Entry, std::uint32_t kTag>
+class HandleTable {
+ public:
+  // 0 when every slot is taken.
+  std::uint32_t Add(Entry entry) {
+    std::size_t index = 0;
+    while (index < slots_.size() && slots_[index].used) ++index;
+    if (index == kMaxSlots) return 0;
+    if (index == slots_.size()) slots_.emplace_back();
+    Slot& slot = slots_[index];
+    slot.generation = slot.generation % 0xFFF + 1;
+    slot.used = true;
+    slot.entry = std::move(entry);
+    return (kTag << 28) | (slot.generation << 16) | static_cast<std::uint32_t>(index + 1);
+  }
+
+  // Null for a handle that is not in use.
+  Entry* Find(std::uint32_t handle) {
+    const std::uint32_t index = (handle & 0xFFFF) - 1;
+    if ((handle >> 28) != kTag || index >= slots_.size()) return nullptr;
+    Slot& slot = slots_[index];
+    return slot.used && slot.generation == ((handle >> 16) & 0xFFF) ? &slot.entry : nullptr;
+  }
+
+  void Remove(std::uint32_t handle) {
+    if (Entry* entry = Find(handle)) {
+      *entry = Entry{};
+      slots_[(handle & 0xFFFF) - 1].used = false;
+    }
+  }
+
+  // The handle of the first entry in use that `matches`, or 0.
+  template <class Predicate>
+  std::uint32_t FindIf(Predicate matches) const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i].used && matches(slots_[i].entry)) {
+        return (kTag << 28) | (slots_[i].generation << 16) | static_cast<std::uint32_t>(i + 1);
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxSlots = 0xFFFF;
+  struct Slot {
+    Entry entry{};
+    std::uint32_t generation = 0;  // 12 bits, never 0 for a slot in use
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace pmhost::kernel
