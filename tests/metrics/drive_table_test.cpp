@@ -113,6 +113,30 @@ TEST_F(DriveTableTest, WithoutSwapPathTheBootDriveIsTheSwapDrive) {
   EXPECT_EQ(DriveTable[0].usedAngle, 270);
 }
 
+TEST_F(DriveTableTest, ASwapFileOffTheListedDrivesGivesNoAss) {
+  const struct {
+    const char* name;
+    const char* configSys;
+  } cases[] = {
+      {"no drive letter", "SWAPPATH=\\SWAP 512\r\n"},
+      {"a network drive", "SWAPPATH=E:\\SWAP 512\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMetricsForTest();
+    machine_.WriteFile('c', "config.sys", c.configSys);
+    machine_.Use({{.letter = 'c', .totalBytes = 100000000, .freeBytes = 25000000},
+                  {.letter = 'e', .device = "network", .fileSystem = "HPFS"}});
+    ReadSwapPath();
+    BuildDriveTable();
+    ASSERT_EQ(DriveCount, 1);
+    EXPECT_EQ(DriveTable[0].usedAngle, 270) << "an ordinary drive's pie";
+    EXPECT_EQ(Ass().textLength, 0);
+    EXPECT_EQ(RedrawMask.load() & REDRAW_ASS, 0u);
+    EXPECT_EQ(SwapFileAngle, 0);
+  }
+}
+
 TEST_F(DriveTableTest, FirstReadingOfAFullDriveIsShown) {
   machine_.WriteFile('c', "config.sys", "REM nothing here\r\n");
   machine_.Use({{.letter = 'c', .totalBytes = 100000000, .freeBytes = 0},
