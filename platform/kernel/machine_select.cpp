@@ -1,5 +1,8 @@
 // Which machine answers: the simulated one named by PMSHELL_MACHINE or UseSimulatedMachine,
 // else the Linux machine.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -81,7 +84,11 @@ std::string HomeDirectory() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && *config != '\0') return std::string(config) + "/pmshell";
   const char* user = std::getenv("HOME");
-  return std::string(user != nullptr ? user : "") + "/.config/pmshell";
+  if (user == nullptr || *user == '\0') {
+    const passwd* entry = getpwuid(getuid());
+    user = entry != nullptr ? entry->pw_dir : "";
+  }
+  return std::string(user) + "/.config/pmshell";
 }
 
 }  // namespace pmhost

@@ -131,3 +131,46 @@ TEST(SystemValues, BufferAndIndexAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HomeDirectory, FollowsTheEnvironment) {
+  const char* names[] = {"PMSHELL_HOME", "XDG_CONFIG_HOME", "HOME"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = getenv(names[i]);
+    had[i] = value != nullptr;
+    if (had[i]) saved[i] = value;
+  }
+  struct Case {
+    const char* home;
+    const char* xdg;
+    const char* pmshell;
+    std::string expected;
+  } cases[] = {
+      {"/home/u", "/cfg", "/ph", "/ph"},
+      {"/home/u", "/cfg", "", "/cfg/pmshell"},
+      {"/home/u", nullptr, nullptr, "/home/u/.config/pmshell"},
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.pmshell, c.xdg, c.home};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] != nullptr) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(pmhost::HomeDirectory(), c.expected);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace
