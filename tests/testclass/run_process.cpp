@@ -25,6 +25,11 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
     std::size_t equals = text.find('=');
     if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
   }
+  // Under the leak checker a child would report its suppressions on standard error, which the
+  // tests compare.
+  if (auto lsan = merged.find("LSAN_OPTIONS"); lsan != merged.end()) {
+    lsan->second += ":print_suppressions=0";
+  }
   for (const auto& [name, value] : environment) {
     if (value.empty()) {
       merged.erase(name);
