@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     Complain("cannot create the LaunchPad object");
     return 1;
   }
+  // Like any object of the desktop, the LaunchPad is made after its class's style and title are
+  // asked for; the title names the pad.
   _wpclsQueryStyle(launchPadClass);
   shell::LaunchPadWindows windows = shell::OpenLaunchPad(hab, _wpclsQueryTitle(launchPadClass));
   _wpSetDrawerHWND(launchPad, 0, windows.drawer);
