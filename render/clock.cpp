@@ -15,8 +15,8 @@ constexpr LONG CLOCK_FONT_ID = 1;
 // Squares 0..8 count the units of the seconds, squares 9..13 the tens.
 constexpr int FIRST_TENS_SQUARE = 9;
 
-// Raised letters: a white highlight up and left, a black shadow down and right, and the text in
-// the background colour between them.
+// The engraved look: a white edge up and left, a black edge down and right, and the letters
+// themselves in the face's own colour.
 void DrawEngraved(HPS hps, POINTL highlight, POINTL shadow, POINTL at, LONG count,
                   const char* text) {
   GpiSetColor(hps, CLR_WHITE);
