@@ -8,16 +8,40 @@
 namespace pmhost {
 namespace {
 
-thread_local std::shared_ptr<MessageQueue> tlsQueue;
-thread_local HAB tlsHab;
-std::atomic<std::uint32_t> nextHab{1};
-
 void Reply(const std::shared_ptr<SentMessage>& sent, MRESULT result) {
   std::lock_guard<std::mutex> guard(*sent->waitLock);
   sent->result = result;
   sent->done = true;
   sent->wake->notify_all();
 }
+
+// Takes the queue out of the handle table and answers what was sent to it with 0: nobody will
+// run those messages now, and their senders must not wait forever.
+void CloseQueue(MessageQueue& q) {
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Wm().queues.Remove(q.handle.value);
+  }
+  std::deque<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.closed = true;
+    unanswered.swap(q.sent);
+  }
+  for (auto& sent : unanswered) Reply(sent, 0);
+}
+
+// A thread's queue; a thread that ends without destroying it closes it all the same.
+struct QueueHolder {
+  std::shared_ptr<MessageQueue> queue;
+  ~QueueHolder() {
+    if (queue) CloseQueue(*queue);
+  }
+};
+
+thread_local QueueHolder tlsHolder;
+thread_local HAB tlsHab;
+std::atomic<std::uint32_t> nextHab{1};
 
 }  // namespace
 
@@ -36,10 +60,10 @@ void MessageQueue::Wake() {
 }
 
 MessageQueue* CurrentQueue() {
-  return tlsQueue.get();
+  return tlsHolder.queue.get();
 }
 std::shared_ptr<MessageQueue> CurrentQueueShared() {
-  return tlsQueue;
+  return tlsHolder.queue;
 }
 
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -82,7 +106,7 @@ BOOL WinTerminate(HAB hab) {
 }
 
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
-  if (tlsQueue) return tlsQueue->handle;
+  if (tlsHolder.queue) return tlsHolder.queue->handle;
   auto q = std::make_shared<MessageQueue>();
   q->thread = std::this_thread::get_id();
   q->hab = hab ? hab : WinInitialize(0);
@@ -91,26 +115,15 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
     q->handle = HMQ{Wm().queues.Add(q.get())};
   }
   if (!q->handle) return NULLHANDLE;
-  tlsQueue = q;
+  tlsHolder.queue = q;
   return q->handle;
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
-  std::shared_ptr<MessageQueue> q = tlsQueue;
+  std::shared_ptr<MessageQueue> q = tlsHolder.queue;
   if (!q || q->handle != hmq) return FALSE;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Wm().queues.Remove(hmq.value);
-  }
-  std::deque<std::shared_ptr<SentMessage>> unanswered;
-  {
-    std::lock_guard<std::mutex> guard(q->lock);
-    q->closed = true;
-    unanswered.swap(q->sent);
-  }
-  // Nobody will run these now; their senders get 0 instead of waiting forever.
-  for (auto& sent : unanswered) Reply(sent, 0);
-  tlsQueue.reset();
+  CloseQueue(*q);
+  tlsHolder.queue.reset();
   return TRUE;
 }
 
@@ -159,7 +172,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::shared_ptr<MessageQueue> target;
   if (!hwnd) {
-    target = tlsQueue;  // a message for the thread itself, WM_QUIT for one
+    target = tlsHolder.queue;  // a message for the thread itself, WM_QUIT for one
   } else {
     std::lock_guard<std::mutex> guard(Wm().lock);
     Window* w = FindWindowLocked(hwnd);

@@ -125,3 +125,21 @@ TEST_F(ThreadsTest, CallsFromAnotherThreadOnDestroyedWindowsFailQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThreadsTest, AWindowWhoseThreadHasEndedAnswersNothingAndNobodyWaits) {
+  HWND orphan;
+  std::thread owner([&] {
+    WinCreateMsgQueue(WinInitialize(0), 0);
+    orphan = WinCreateWindow(HWND_OBJECT, kRecordingClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
+                             0, nullptr, nullptr);
+  });  // ends without destroying its queue
+  owner.join();
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(WinSendMsg(orphan, WM_USER, 1, 0), 0u);
+  EXPECT_FALSE(WinPostMsg(orphan, WM_USER, 1, 0));
+  EXPECT_FALSE(WinPostQueueMsg(WinQueryWindowQueue(orphan), WM_USER, 1, 0));
+}
+
+}  // namespace
