@@ -75,7 +75,11 @@ TEST_F(ExportsTest, NothingElseIsExported) {
   char line[512];
   while (std::fgets(line, sizeof line, pipe)) {
     char address[64], kind[8], name[400];
-    if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3) exported.insert(name);
+    // Address sanitizer builds add a marker of their own beside each exported variable.
+    if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3 &&
+        std::string(name).rfind("__odr_asan", 0) != 0) {
+      exported.insert(name);
+    }
   }
   pclose(pipe);
   if (exported.empty()) GTEST_SKIP() << "nm is not available";

@@ -159,6 +159,8 @@ TEST_F(LifecycleTest, RefreshPlacesThePanelInTheDrawer) {
   WPLaunchPad* pad = NewLaunchPad();
   const HWND drawer = NewDrawer();
   _wpSetDrawerHWND(pad, 0, drawer);
+  // Held, so that no cycle takes the repaint request before it is looked at.
+  PauseUpdateThread();
   PanelLayout.PanelRect = RECTL{0, 0, 165, 67};
   PanelLayout.PanelHeight = 68;
 

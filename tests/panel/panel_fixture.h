@@ -34,13 +34,19 @@ inline MRESULT QuietDrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 class PanelTest : public ::testing::Test {
  protected:
+  // The folder, the display and the classes are made once for the whole test program.
   static void SetUpTestSuite() {
+    if (!root_.empty()) return;
     std::string pattern =
         (std::filesystem::temp_directory_path() / "lumaris-panel-XXXXXX").string();
-    root_ = new std::filesystem::path(mkdtemp(pattern.data()));
-    const std::filesystem::path home = *root_ / "home";
+    root_ = mkdtemp(pattern.data());
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(root_, ignored);
+    });
+    const std::filesystem::path home = root_ / "home";
     std::filesystem::create_directories(home);
-    std::filesystem::create_directories(*root_ / "c" / "lumaris");
+    std::filesystem::create_directories(root_ / "c" / "lumaris");
     setenv("PMSHELL_HOME", home.c_str(), 1);
     std::ofstream(home / "classes") << "[classes]\nWPLumaris = c:\\lumaris\\wplumars.dll\n";
     WriteMachine(25);
@@ -55,12 +61,6 @@ class PanelTest : public ::testing::Test {
     static somCClassDataStructure cclassData, metaCclassData;
     metaclass_ = BuildLumarisMetaclass(1, 2, &metaclassData, &metaCclassData);
     class_ = BuildLumarisClass(1, 2, &classData, &cclassData);
-  }
-
-  static void TearDownTestSuite() {
-    pmhost::UseLinuxMachine();
-    std::error_code ignored;
-    std::filesystem::remove_all(*root_, ignored);
   }
 
   // The machine: one processor, drive C: in the test's folder, the clock standing still.
@@ -79,7 +79,7 @@ class PanelTest : public ::testing::Test {
     pmhost::RefreshSimulatedMachine();
   }
 
-  static std::filesystem::path MachineFile() { return *root_ / "machine.ini"; }
+  static std::filesystem::path MachineFile() { return root_ / "machine.ini"; }
 
   static void WriteMachineFile() {
     std::ofstream(MachineFile()) << "[machine]\nboot-drive = c\nmem-avail = 536870912\n"
@@ -87,7 +87,7 @@ class PanelTest : public ::testing::Test {
                                  << msSinceBoot_
                                  << "\ndate-time = 2026-12-16 12:07:34\n"
                                     "clock = frozen\nprocessors = 1\ncpu-load = "
-                                 << cpuLoad_ << "\n[drive c]\ndir = " << (*root_ / "c").string()
+                                 << cpuLoad_ << "\n[drive c]\ndir = " << (root_ / "c").string()
                                  << "\ndevice = fixed\nfs = HPFS\ntotal = 100000000\n"
                                     "free = 25000000\n";
   }
@@ -118,7 +118,7 @@ class PanelTest : public ::testing::Test {
     return drawer;
   }
 
-  static std::filesystem::path SettingsFile() { return *root_ / "c" / "lumaris" / "wplumars.cfg"; }
+  static std::filesystem::path SettingsFile() { return root_ / "c" / "lumaris" / "wplumars.cfg"; }
 
   // Whether a save happened since the last call.
   static bool TakeSave() {
@@ -133,7 +133,7 @@ class PanelTest : public ::testing::Test {
     return text;
   }
 
-  static inline std::filesystem::path* root_ = nullptr;
+  static inline std::filesystem::path root_;
   static inline int cpuLoad_ = 25;
   static inline unsigned long msSinceBoot_ = 60000;
   static inline HAB hab_;
