@@ -224,6 +224,43 @@ TEST_F(ClockTest, ClockOffOrMailNoticeLeavesBitmapAndWindowAlone) {
   MailNoticeActive = 0;
 }
 
+// A detach releases the bitmap and its spaces; the next attach makes them again around the same
+// pixel buffer, which starts pale gray whatever the mail animation left in it.
+TEST_F(ClockTest, BitmapIsMadeAgainAroundTheSamePixels) {
+  EXPECT_EQ(WinQueryWindowUShortId(ClockWindow), CLOCK_WINDOW_ID);
+  EXPECT_EQ(WinQueryWindow(ClockWindow, QW_PARENT), drawer_);
+  SWP pos;
+  WinQueryWindowPos(ClockWindow, &pos);
+  EXPECT_EQ(pos.cx, 64);
+  EXPECT_EQ(pos.cy, 64);
+
+  const BITMAPINFOHEADER2& h = ClockBitmapHeader;
+  EXPECT_EQ(h.cbFix, 64u);
+  EXPECT_EQ(h.cx, 64u);
+  EXPECT_EQ(h.cy, 64u);
+  EXPECT_EQ(h.cPlanes, 1);
+  EXPECT_EQ(h.cBitCount, 24);
+  EXPECT_EQ(h.cbImage, 12288u);
+  EXPECT_EQ(h.ulIdentifier, 42u);
+  LONG caps[2] = {};
+  DevQueryCaps(ClockMemoryDC, CAPS_HORIZONTAL_RESOLUTION, 2, caps);
+  EXPECT_EQ(h.cxResolution, static_cast<ULONG>(caps[0]));
+  EXPECT_EQ(h.cyResolution, static_cast<ULONG>(caps[1]));
+
+  DrawClockAt(At(12, 7, 30));
+  BYTE* const pixels = ClockPixels;
+  pixels[0] = 0x00;  // as a frame of the mail animation would
+  DestroyClockBitmap();
+  EXPECT_FALSE(ClockMemoryPS);
+  WinDestroyWindow(ClockWindow);
+
+  CreateClockWindow(drawer_);
+  EXPECT_EQ(ClockPixels, pixels);
+  const Picture p = Bitmap();
+  EXPECT_EQ(std::count(p.begin(), p.end(), 0xCC), static_cast<long>(p.size()));
+  EXPECT_EQ(std::count(pixels, pixels + CLOCK_PIXELS_SIZE, 0xCC), long{CLOCK_PIXELS_SIZE});
+}
+
 class ClockTextTest : public ClockTest {
  protected:
   void SetUp() override {
