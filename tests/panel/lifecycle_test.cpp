@@ -145,6 +145,26 @@ TEST_F(LifecycleTest, PanelWindowIsAStaticChildWithThePanelFont) {
   }
 }
 
+TEST_F(LifecycleTest, APaintRedrawsTheWholePanel) {
+  WPLaunchPad* pad = NewLaunchPad();
+  const HWND drawer = NewDrawer();
+  _wpSetDrawerHWND(pad, 0, drawer);
+  _wpRefreshDrawer(pad, 0);
+  PauseUpdateThread();
+  pmhost::ProcessPendingMessages();
+
+  // The bars changed, but nothing in the mask says so: only a full redraw shows them.
+  CpuScale = 10;
+  RedrawMask = 0;
+  WinInvalidateRect(PanelWindow(), nullptr, FALSE);
+  pmhost::ProcessPendingMessages();
+  EXPECT_EQ(RedrawMask.load(), REDRAW_ALL);
+  const RECTL& top = PanelLayout.CpuBars[CPU_BAR_COUNT - 1].bar;
+  EXPECT_EQ(
+      pmhost::ReadPel(PanelWindow(), (top.xLeft + top.xRight) / 2, (top.yBottom + top.yTop) / 2),
+      0xFF0000);
+}
+
 TEST_F(LifecycleTest, DoubleClickOnThePanelIsNotPassedOn) {
   WPLaunchPad* pad = NewLaunchPad();
   const HWND drawer = NewDrawer();
