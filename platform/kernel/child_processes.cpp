@@ -13,9 +13,10 @@ namespace pmhost::kernel {
 
 namespace {
 
-std::mutex g_mutex;
-std::condition_variable g_reaped;
-std::deque<pid_t> g_recent;  // the last children reaped, for those who wait for one
+// Reapers may still be waiting while the process exits, so these are never destroyed.
+std::mutex& g_mutex = *new std::mutex;
+std::condition_variable& g_reaped = *new std::condition_variable;
+std::deque<pid_t>& g_recent = *new std::deque<pid_t>;  // the last children reaped
 
 }  // namespace
 

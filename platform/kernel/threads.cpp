@@ -31,8 +31,10 @@ struct ThreadRecord {
   ULONG argument = 0;
 };
 
-std::mutex g_mutex;
-std::map<TID, std::shared_ptr<ThreadRecord>> g_threads;
+// Threads may still be ending while the process exits, so the registry is never destroyed.
+std::mutex& g_mutex = *new std::mutex;
+std::map<TID, std::shared_ptr<ThreadRecord>>& g_threads =
+    *new std::map<TID, std::shared_ptr<ThreadRecord>>;
 std::atomic<TID> g_nextTid{1};
 
 std::shared_ptr<ThreadRecord> Find(TID tid) {
