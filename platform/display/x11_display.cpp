@@ -194,7 +194,7 @@ class X11Display final : public DisplayDriver {
       s.cy = e.place.cy;
       if (e.decorChanged) out_->SetUndecorated(s.x, e.undecorated);
       if (e.titleChanged) out_->SetTitle(s.x, e.title);
-      if (e.placeChanged) out_->Place(s.x, e.place);
+      if (e.placeChanged || e.created) out_->Place(s.x, e.place);
       if ((e.showAll || e.created) && s.surface) out_->Flush(s.x, s.surface.get(), true);
     }
   }

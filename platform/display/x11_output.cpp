@@ -80,7 +80,11 @@ X11Window* X11Output::CreateWindow(const TopLevelPlace& place, const std::string
   Atom protocols[] = {wmDeleteWindow_};
   XSetWMProtocols(display_, w->xid, protocols, 1);
   SetTitle(w, title);
-  Place(w, place);
+  // Mapped by the first Place, after the caller has set the decoration hints: a window
+  // manager reads those when the window first appears.
+  TopLevelPlace unmapped = place;
+  unmapped.visible = false;
+  Place(w, unmapped);
   return w;
 }
 

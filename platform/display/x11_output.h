@@ -36,7 +36,7 @@ class X11Output {
   LONG ScreenWidth() const;  // in pels, the screen's pixels divided by the scale
   LONG ScreenHeight() const;
 
-  // A new, unmapped X window of `place`'s size; decorated unless told otherwise.
+  // A new X window of `place`'s size, not yet mapped; decorated unless told otherwise.
   X11Window* CreateWindow(const TopLevelPlace& place, const std::string& title);
   void DestroyWindow(X11Window* w);
   void Place(X11Window* w, const TopLevelPlace& place);
