@@ -146,7 +146,8 @@ class X11Display final : public DisplayDriver {
       for (auto& [hwnd, shown] : shown_) {
         if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
       }
-      XFlush(dpy);
+      // A round trip, so that what a pass put is on the screen before Settle() returns.
+      XSync(dpy, False);
       {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = seen;

@@ -5,28 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "gpi/gpi.h"
-#include "pm/win.h"
+#include "colour_window.h"
 
 namespace {
-
-MRESULT FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    WinFillRect(hps, &r, static_cast<LONG>(WinQueryWindowULong(hwnd, QWL_USER)));
-    WinEndPaint(hps);
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 class HeadlessDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "TestFill", FillProc, 0, 0);
+    WinRegisterClass(hab, "TestFill", PaintWithColourWord, 0, 0);
   }
   HWND Make(LONG x, LONG y, LONG cx, LONG cy, LONG colour) {
     HWND hwnd = WinCreateWindow(HWND_DESKTOP, "TestFill", "", WS_VISIBLE, x, y, cx, cy, NULLHANDLE,

@@ -16,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "gpi/gpi.h"
-#include "pm/win.h"
+#include "colour_window.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -27,14 +26,7 @@ HWND target;
 
 MRESULT ColourProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (hwnd == target) received.push_back(msg);
-  if (msg == WM_PAINT) {
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    WinFillRect(hps, &r, static_cast<LONG>(WinQueryWindowULong(hwnd, QWL_USER)));
-    WinEndPaint(hps);
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return PaintWithColourWord(hwnd, msg, mp1, mp2);
 }
 
 class X11DisplayTest : public ::testing::Test {
