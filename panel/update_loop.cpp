@@ -203,12 +203,6 @@ void ResumeUpdateThread() {
   c.changed.notify_all();
 }
 
-UpdateStage CurrentUpdateStage() {
-  UpdateControl& c = Control();
-  std::lock_guard lock(c.mutex);
-  return c.stage;
-}
-
 void WaitForUpdateStage(UpdateStage stage) {
   UpdateControl& c = Control();
   std::unique_lock lock(c.mutex);

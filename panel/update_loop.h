@@ -38,8 +38,7 @@ void ApplyCpuReading(LONG reading);
 // cut it short; such a cycle then formats and draws nothing more.
 bool RunUpdateCycle(bool (*waitWindow)());
 
-// Where the update thread stands now, and a wait until it stands at `stage` (tests).
-UpdateStage CurrentUpdateStage();
+// Waits until the update thread stands at `stage` (tests, benchmarks).
 void WaitForUpdateStage(UpdateStage stage);
 // How many measuring windows a pause has cut short (tests).
 ULONG WindowsCutShort();
