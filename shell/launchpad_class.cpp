@@ -38,11 +38,12 @@ SOMClass* LoadReplacement(const std::string& className, const std::string& path,
   // The library stays loaded for the life of the process: its classes and threads live in it.
   NewClassFn newMetaclass = CreationEntry(module, "M_" + className + "NewClass");
   NewClassFn newClass = CreationEntry(module, className + "NewClass");
-  if (!newMetaclass || !newClass) {
-    *problem = "cannot load " + path + ": it lacks the creation entries of " + className;
+  if (!newClass) {
+    *problem = "cannot load " + path + ": it lacks the creation entry " + className + "NewClass";
     return nullptr;
   }
-  newMetaclass(kMajorVersion, kMinorVersion);
+  // A class without a metaclass of its own answers the class methods of its parent's.
+  if (newMetaclass) newMetaclass(kMajorVersion, kMinorVersion);
   SOMClass* cls = newClass(kMajorVersion, kMinorVersion);
   if (!cls || !DescendsFrom(cls, launchPad)) {
     *problem = "cannot load " + path + ": it builds no LaunchPad class " + className;

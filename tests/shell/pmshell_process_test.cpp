@@ -111,6 +111,17 @@ TEST_F(PmshellProcess, AReplacementThatCannotLoadLeavesAPlainLaunchPad) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "log"));
 }
 
+TEST_F(PmshellProcess, AReplacementWithoutItsOwnMetaclassLoads) {
+  std::filesystem::create_directories(root_ / "lib");
+  std::filesystem::copy_file(bin_ + "/testclass/wplumars.dll", root_ / "lib/wplumars.dll");
+  testing_scratch::WriteText(root_ / "home/classes",
+                             "[classes]\nWPOtherPad = c:\\lib\\wplumars.dll\n"
+                             "[replacements]\nWPLaunchPad = WPOtherPad\n");
+  auto result = testing_process::Run(Shell({"--seconds", "0"}), root_.path(), Environment());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
   testing_scratch::WriteText(root_ / "home/classes", "[classes]\nWPLumaris\n");
   auto result = testing_process::Run(Shell({"--seconds", "0"}), root_.path(), Environment());
