@@ -122,6 +122,15 @@ TEST_F(PmshellProcess, AReplacementWithoutItsOwnMetaclassLoads) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST_F(PmshellProcess, RunsHeadlessWhenTheXServerDoesNotAnswer) {
+  auto env = Environment();
+  env["DISPLAY"] = ":4093";
+  auto result = testing_process::Run({bin_ + "/pmshell", "--machine", machine_, "--seconds", "0"},
+                                     root_.path(), env);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.err.find("running headless"), std::string::npos) << result.err;
+}
+
 TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
   testing_scratch::WriteText(root_ / "home/classes", "[classes]\nWPLumaris\n");
   auto result = testing_process::Run(Shell({"--seconds", "0"}), root_.path(), Environment());
