@@ -165,6 +165,32 @@ TEST_F(LifecycleTest, APaintRedrawsTheWholePanel) {
       0xFF0000);
 }
 
+TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
+  WPLaunchPad* pad = NewLaunchPad();
+  const HWND drawer = NewDrawer();
+  _wpSetDrawerHWND(pad, 0, drawer);
+  // The settings load turned the library's path into the settings file's.
+  EXPECT_STREQ(ClassFilePath, "c:\\lumaris\\wplumars.cfg");
+  WinDestroyWindow(drawer);
+  EXPECT_TRUE(TakeSave());
+
+  // A class that the registry does not know has no path: the panel runs all the same, and
+  // there is nowhere to save its settings.
+  const std::filesystem::path classes = root_ / "home" / "classes";
+  std::ofstream(classes) << "[classes]\n";
+  ResetPanelForTest();
+  ResetSettingsForTest();
+  const HWND second = NewDrawer();
+  _wpSetDrawerHWND(pad, 0, second);
+  EXPECT_EQ(CurrentAttachState.load(), ATTACH_RUNNING);
+  EXPECT_STREQ(ClassFilePath, "");
+  EXPECT_EQ(TextOf(second), kDrawerTitle);
+  WinDestroyWindow(second);
+  EXPECT_EQ(CurrentAttachState.load(), ATTACH_PAUSED);
+  EXPECT_FALSE(TakeSave());
+  std::ofstream(classes) << "[classes]\nWPLumaris = c:\\lumaris\\wplumars.dll\n";
+}
+
 TEST_F(LifecycleTest, DoubleClickOnThePanelIsNotPassedOn) {
   WPLaunchPad* pad = NewLaunchPad();
   const HWND drawer = NewDrawer();
