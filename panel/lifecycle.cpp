@@ -30,17 +30,17 @@ void SubclassPanelWindow() {
   WinSubclassWindow(PanelWindow(), &PanelWindowProc);
 }
 
-// The path under which the class library was registered. A path that cannot be found leaves it
-// empty; the buffer holds any path that the platform reports, and a longer one is cut short
-// rather than written past the buffer.
+// The path under which the class library was registered. The buffer holds any path that the
+// platform reports; a path that cannot be found, or one too long to hold whole, leaves it empty,
+// since a shortened path would name some other file.
 void FillClassFilePath() {
   const somId id = somIdFromString("WPLumaris");
   char* path = _somLocateClassFile(SOMClassMgrObject, id, 1, 2);
   SOMFree(id);
   ClassFilePath[0] = '\0';
   if (path == nullptr) return;
-  std::strncpy(ClassFilePath, path, sizeof ClassFilePath - 1);
-  ClassFilePath[sizeof ClassFilePath - 1] = '\0';
+  const std::size_t length = std::strlen(path);
+  if (length < sizeof ClassFilePath) std::memcpy(ClassFilePath, path, length + 1);
   SOMFree(path);
 }
 

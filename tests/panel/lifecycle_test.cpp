@@ -165,30 +165,38 @@ TEST_F(LifecycleTest, APaintRedrawsTheWholePanel) {
       0xFF0000);
 }
 
+// Without a whole path the panel runs all the same, with nowhere to save its settings.
 TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
-  WPLaunchPad* pad = NewLaunchPad();
-  const HWND drawer = NewDrawer();
-  _wpSetDrawerHWND(pad, 0, drawer);
-  // The settings load turned the library's path into the settings file's.
-  EXPECT_STREQ(ClassFilePath, "c:\\lumaris\\wplumars.cfg");
-  WinDestroyWindow(drawer);
-  EXPECT_TRUE(TakeSave());
-
-  // A class that the registry does not know has no path: the panel runs all the same, and
-  // there is nowhere to save its settings.
+  const std::string registered = "c:\\lumaris\\wplumars.dll";
+  const std::string tooLong = "c:\\" + std::string(CLASS_FILE_PATH_SIZE, 'x') + "\\wplumars.dll";
+  struct Case {
+    const char* what;
+    std::string registryLine;
+    const char* classFilePath;
+    bool saved;
+  } cases[] = {
+      {"registered", "WPLumaris = " + registered, "c:\\lumaris\\wplumars.cfg", true},
+      {"not registered", "", "", false},
+      {"a path longer than the buffer", "WPLumaris = " + tooLong, "", false},
+  };
   const std::filesystem::path classes = root_ / "home" / "classes";
-  std::ofstream(classes) << "[classes]\n";
-  ResetPanelForTest();
-  ResetSettingsForTest();
-  const HWND second = NewDrawer();
-  _wpSetDrawerHWND(pad, 0, second);
-  EXPECT_EQ(CurrentAttachState.load(), ATTACH_RUNNING);
-  EXPECT_STREQ(ClassFilePath, "");
-  EXPECT_EQ(TextOf(second), kDrawerTitle);
-  WinDestroyWindow(second);
-  EXPECT_EQ(CurrentAttachState.load(), ATTACH_PAUSED);
-  EXPECT_FALSE(TakeSave());
-  std::ofstream(classes) << "[classes]\nWPLumaris = c:\\lumaris\\wplumars.dll\n";
+  WPLaunchPad* pad = NewLaunchPad();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(classes) << "[classes]\n" << c.registryLine << "\n";
+    ResetPanelForTest();
+    ResetSettingsForTest();
+    const HWND drawer = NewDrawer();
+    _wpSetDrawerHWND(pad, 0, drawer);
+    EXPECT_EQ(CurrentAttachState.load(), ATTACH_RUNNING);
+    // The settings load turned the library's path into the settings file's.
+    EXPECT_STREQ(ClassFilePath, c.classFilePath);
+    EXPECT_EQ(TextOf(drawer), kDrawerTitle);
+    WinDestroyWindow(drawer);
+    EXPECT_EQ(CurrentAttachState.load(), ATTACH_PAUSED);
+    EXPECT_EQ(TakeSave(), c.saved);
+  }
+  std::ofstream(classes) << "[classes]\nWPLumaris = " << registered << "\n";
 }
 
 TEST_F(LifecycleTest, DoubleClickOnThePanelIsNotPassedOn) {
