@@ -21,13 +21,17 @@ inline MRESULT QuietDrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// Everything stays for the life of the benchmark process.
+// Everything stays for the life of the benchmark process; the folder goes when it ends.
 inline void SetUpMachineAndDisplay() {
   static bool done = false;
   if (done) return;
   done = true;
   std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-bench-XXXXXX").string();
-  const std::filesystem::path root = mkdtemp(pattern.data());
+  static const std::filesystem::path root = mkdtemp(pattern.data());
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  });
   std::filesystem::create_directories(root / "home");
   std::filesystem::create_directories(root / "c" / "lumaris");
   setenv("PMSHELL_HOME", (root / "home").c_str(), 1);
