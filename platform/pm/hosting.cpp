@@ -50,7 +50,6 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
     std::lock_guard<std::mutex> guard(Wm().lock);
     previous = std::move(Wm().display);
     Wm().display = std::move(driver);
-    Wm().displayChosen = true;
     Wm().displayKind = chosen;
   }
   // No top-level window is left to use the previous driver; ending it closes its connection.

@@ -87,7 +87,6 @@ struct WindowManagerState {
   std::vector<Window*> topLevels;  // bottom to top
   HWND focus;
   std::unique_ptr<DisplayDriver> display;
-  bool displayChosen = false;
   DisplayKind displayKind = DisplayKind::kHeadless;
 };
 

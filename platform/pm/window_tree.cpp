@@ -16,7 +16,6 @@ DisplayDriver& DisplayLocked() {
   WindowManagerState& wm = Wm();
   if (!wm.display) {
     wm.display = CreateHeadlessDisplay();
-    wm.displayChosen = true;
   }
   return *wm.display;
 }
