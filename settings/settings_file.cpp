@@ -169,6 +169,9 @@ void LoadSettings() {
 void SaveSettings() {
   // The record goes to a temporary file beside the settings file, which replaces the old file
   // only once every byte is written; a full disk or a crash never leaves a damaged file.
+  // Without a library path there is no file to write: a bare suffix would put a stray
+  // temporary file into whatever directory is current.
+  if (ClassFilePath[0] == '\0') return;
   const SettingsImage image = CurrentSettings();
   const std::string temporaryPath = std::string(ClassFilePath) + TEMPORARY_SUFFIX;
 

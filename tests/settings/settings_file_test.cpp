@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../metrics/test_machine.h"
+#include "kernel/doscalls.h"
 #include "settings/settings.h"
 
 namespace {
@@ -130,6 +131,16 @@ TEST_F(SettingsFileTest, WithoutAFileTheDefaultsAreLoadedAndSaved) {
   expected[26] = 0xD2;
   expected[27] = 0x04;
   EXPECT_EQ(ReadSettingsFile(), expected);
+}
+
+TEST_F(SettingsFileTest, WithoutALibraryPathNothingIsWritten) {
+  SetLibraryPath("");
+  LoadSettings();
+  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("c:\\"), NO_ERROR);
+  SaveSettings();
+  EXPECT_FALSE(std::filesystem::exists(machine_.DriveDir('c') / ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(machine_.DriveDir('c') / "Tools/wplumars.cfg"));
 }
 
 TEST_F(SettingsFileTest, ARecordFromAnotherReleaseComesBackByteForByte) {
