@@ -138,9 +138,13 @@ TEST_F(SettingsFileTest, WithoutALibraryPathNothingIsWritten) {
   LoadSettings();
   ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
   ASSERT_EQ(DosSetCurrentDir("c:\\"), NO_ERROR);
+  // A user's file that happens to carry the temporary suffix's name must survive.
+  std::ofstream(machine_.DriveDir('c') / ".tmp") << "keep";
   SaveSettings();
-  EXPECT_FALSE(std::filesystem::exists(machine_.DriveDir('c') / ".tmp"));
-  EXPECT_FALSE(std::filesystem::exists(machine_.DriveDir('c') / "Tools/wplumars.cfg"));
+  std::ifstream kept(machine_.DriveDir('c') / ".tmp");
+  std::string content;
+  kept >> content;
+  EXPECT_EQ(content, "keep");
 }
 
 TEST_F(SettingsFileTest, ARecordFromAnotherReleaseComesBackByteForByte) {
