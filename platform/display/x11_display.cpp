@@ -1,7 +1,12 @@
-// The x11 display: every top-level window is an X window. One display thread owns the X
-// connection; the window manager's requests are queued for it, so no caller ever waits for X
-// or for the thread. The thread sleeps in poll() on the X connection and a wake-up descriptor,
-// turns X input into the input sink's calls and flushes dirty surfaces.
+// The x11 display: every top-level window is an X window. One display thread creates, places
+// and destroys the X windows; the window manager's requests are queued for it. The thread
+// sleeps in poll() on the X connection and a wake-up descriptor, turns X input into the input
+// sink's calls and flushes dirty surfaces.
+//
+// A released paint is put on the screen by the releasing thread itself when the connection is
+// free, so a quiet panel's once-a-second update wakes no other thread and puts only the area it
+// drew. That thread never waits for the display thread: when the connection is busy the flush
+// is left to the display thread instead.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "display/x11_output.h"
 
@@ -97,7 +103,18 @@ class X11Display final : public DisplayDriver {
     Request();
   }
 
-  void SurfaceChanged(HWND) override {
+  void SurfaceChanged(HWND window) override {
+    if (xLock_.try_lock()) {
+      std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
+      auto it = shown_.find(window.value);
+      if (it != shown_.end() && it->second.surface) {
+        out_->Flush(it->second.x, it->second.surface.get(), false);
+        // Writing may have read events off the connection, which poll() would no longer see.
+        if (XQLength(out_->display()) > 0) Wake();
+        return;
+      }
+    }
+    // The display thread is busy or has not shown the window yet; its next pass flushes.
     std::lock_guard<std::mutex> guard(lock_);
     Request();
   }
@@ -105,6 +122,7 @@ class X11Display final : public DisplayDriver {
   void Settle() override {
     std::unique_lock<std::mutex> guard(lock_);
     std::uint64_t wanted = ++requested_;
+    syncWanted_ = wanted;
     Wake();
     settled_.wait(guard, [&] { return done_ >= wanted || stop_; });
   }
@@ -134,32 +152,59 @@ class X11Display final : public DisplayDriver {
   void Run() {
     ::Display* dpy = out_->display();
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    bool readable = true;  // at start, whatever opening the connection left behind
+    std::vector<InputEvent> input;
     for (;;) {
-      HandleXEvents();
       std::uint64_t seen;
+      bool sync;
       {
         std::lock_guard<std::mutex> guard(lock_);
         if (stop_) break;
         seen = requested_;
+        sync = syncWanted_ > done_;
       }
-      ApplyRequests();
-      for (auto& [hwnd, shown] : shown_) {
-        if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
+      bool eventsLeft;
+      {
+        std::lock_guard<std::mutex> xGuard(xLock_);
+        HandleXEvents(readable, &input);
+        ApplyRequests();
+        for (auto& [hwnd, shown] : shown_) {
+          if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
+        }
+        // Only Settle() needs a round trip, so that what was put is on the screen when it
+        // returns; otherwise sending the requests is enough.
+        if (sync) {
+          XSync(dpy, False);
+        } else {
+          XFlush(dpy);
+        }
+        eventsLeft = XQLength(dpy) > 0;
       }
-      // A round trip, so that what a pass put is on the screen before Settle() returns.
-      XSync(dpy, False);
+      // Delivered without the connection's lock: the sink takes the window manager's.
+      for (const InputEvent& e : input) Deliver(e);
+      input.clear();
       {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = seen;
         settled_.notify_all();
-        if (requested_ != seen) continue;  // more came in meanwhile
+        if (requested_ != seen) {  // more came in meanwhile
+          readable = false;
+          continue;
+        }
       }
-      if (XPending(dpy) > 0) continue;
+      if (eventsLeft) {
+        readable = false;
+        continue;
+      }
       poll(fds, 2, -1);
-      std::uint64_t count;
-      ssize_t n = read(wakeFd_, &count, sizeof count);
-      (void)n;
+      readable = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      if (fds[1].revents & POLLIN) {
+        std::uint64_t count;
+        ssize_t n = read(wakeFd_, &count, sizeof count);
+        (void)n;
+      }
     }
+    std::lock_guard<std::mutex> xGuard(xLock_);
     for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
     shown_.clear();
     XFlush(dpy);
@@ -200,9 +245,30 @@ class X11Display final : public DisplayDriver {
     }
   }
 
-  void HandleXEvents() {
+  // What X input the sink is told, gathered under the connection's lock and delivered after.
+  struct InputEvent {
+    HWND window;
+    bool close = false;
+    int button = 0;
+    bool down = false;
+    LONG x = 0, y = 0;
+    ULONG timeMs = 0;
+  };
+
+  void Deliver(const InputEvent& e) {
+    if (e.close) {
+      sink_->Close(e.window);
+    } else {
+      sink_->Button(e.window, e.button, e.down, e.x, e.y, e.timeMs);
+    }
+  }
+
+  // Reads the connection only when poll() said it has data; otherwise drains what Xlib has
+  // already queued, so a quiet pass makes no read that would find nothing. Caller holds xLock_.
+  void HandleXEvents(bool readable, std::vector<InputEvent>* input) {
     ::Display* dpy = out_->display();
-    while (XPending(dpy) > 0) {
+    if (readable) XEventsQueued(dpy, QueuedAfterReading);
+    while (XQLength(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
       auto hwndIt = byXid_.find(ev.xany.window);
@@ -223,13 +289,13 @@ class X11Display final : public DisplayDriver {
           if (button == 0) break;
           LONG x = ev.xbutton.x / scale;
           LONG y = s.cy - 1 - ev.xbutton.y / scale;
-          sink_->Button(hwnd, button, ev.type == ButtonPress, x, y,
-                        static_cast<ULONG>(ev.xbutton.time));
+          input->push_back(InputEvent{hwnd, false, button, ev.type == ButtonPress, x, y,
+                                      static_cast<ULONG>(ev.xbutton.time)});
           break;
         }
         case ClientMessage:
           if (static_cast<Atom>(ev.xclient.data.l[0]) == out_->deleteWindowAtom()) {
-            sink_->Close(hwnd);
+            input->push_back(InputEvent{hwnd, true});
           }
           break;
         default:
@@ -248,9 +314,12 @@ class X11Display final : public DisplayDriver {
   std::condition_variable settled_;
   std::map<std::uint32_t, Entry> entries_;
   std::uint64_t requested_ = 0, done_ = 0;
+  std::uint64_t syncWanted_ = 0;  // the latest request a Settle() waits for
   bool stop_ = false;
 
-  // Only the display thread touches these.
+  // Guards the X connection and the fields below. Taken before a surface's lock and never
+  // while lock_ is held; a thread releasing a paint only tries it and never waits for it.
+  std::mutex xLock_;
   std::map<std::uint32_t, Shown> shown_;
   std::map<::Window, std::uint32_t> byXid_;
 };

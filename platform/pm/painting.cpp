@@ -32,13 +32,15 @@ void AcquireSurface(Surface* surface) {
   if (heldSurfaces[surface]++ == 0) surface->lock.lock();
 }
 
-void ReleaseSurface(Surface* surface) {
+bool ReleaseSurface(Surface* surface) {
   auto it = heldSurfaces.find(surface);
-  if (it == heldSurfaces.end()) return;
+  if (it == heldSurfaces.end()) return false;
   if (--it->second == 0) {
     heldSurfaces.erase(it);
     surface->lock.unlock();
+    return true;
   }
+  return false;
 }
 
 namespace {
@@ -147,8 +149,9 @@ BOOL CloseWindowPS(HPS hps) {
   }
   // Ending the space may still write pels, so it happens while the lock is held.
   DestroyWindowPS(hps);
-  ReleaseSurface(record.surface.get());
-  Display().SurfaceChanged(record.topLevel);
+  // An inner space on a surface this thread still holds leaves its area to the outer one's end,
+  // so the display may flush on this thread without waiting for the surface.
+  if (ReleaseSurface(record.surface.get())) Display().SurfaceChanged(record.topLevel);
   return TRUE;
 }
 

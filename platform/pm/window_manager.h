@@ -123,9 +123,9 @@ void ReplyToSentMessages(MessageQueue& q);
 HWND FindPaintLocked(const MessageQueue* q);
 
 // Takes and releases a surface's lock for the calling thread, counting, so that one thread may
-// hold it twice.
+// hold it twice. Releasing returns true when the thread no longer holds the surface at all.
 void AcquireSurface(Surface* surface);
-void ReleaseSurface(Surface* surface);
+bool ReleaseSurface(Surface* surface);
 
 // The longest pause between a click and the next press that makes them a double click.
 inline constexpr LONG kDoubleClickMs = 500;
