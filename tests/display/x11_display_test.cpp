@@ -146,6 +146,58 @@ TEST_F(X11DisplayTest, AWindowsPelsReachTheScreenWhereThePlatformPutsIt) {
   WinDestroyWindow(top);
 }
 
+TEST_F(X11DisplayTest, ASpaceReleasedInsideAnotherOnTheSameWindowShowsWhenTheOuterEnds) {
+  HWND top = Make(HWND_DESKTOP, 300, 300, 40, 40, CLR_RED, "nested");
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  int top0 = 1024 - 300 - 40;
+  // The thread still holds the surface when the inner space ends; showing must wait for the
+  // outer one rather than lock the surface again.
+  HPS outer = WinGetPS(top);
+  HPS inner = WinGetPS(top);
+  RECTL left{0, 0, 10, 10}, right{30, 30, 40, 40};
+  WinFillRect(inner, &left, CLR_BLUE);
+  WinReleasePS(inner);
+  WinFillRect(outer, &right, CLR_WHITE);
+  WinReleasePS(outer);
+  pmhost::SettleDisplay();
+  EXPECT_EQ(ScreenPel(300, top0 + 39), 0x0000FFu);
+  EXPECT_EQ(ScreenPel(339, top0), 0xFFFFFFu);
+  EXPECT_EQ(ScreenPel(320, top0 + 20), 0xFF0000u);
+  WinDestroyWindow(top);
+}
+
+TEST_F(X11DisplayTest, ThreadsReleasingPaintsAtOnceAllReachTheScreen) {
+  // Two threads draw at once, so one often finds the connection taken by the other or by the
+  // display thread and leaves its area to the next pass.
+  HWND a = Make(HWND_DESKTOP, 400, 100, 30, 30, CLR_RED, "a");
+  HWND b = Make(HWND_DESKTOP, 450, 100, 30, 30, CLR_RED, "b");
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  auto draw = [](HWND hwnd, LONG last) {
+    for (int i = 0; i < 200; ++i) {
+      HPS hps = WinGetPS(hwnd);
+      RECTL strip{0, i % 30, 30, i % 30 + 1};
+      WinFillRect(hps, &strip, i % 2 == 0 ? CLR_GREEN : CLR_BLUE);
+      RECTL all{0, 0, 30, 30};
+      if (i == 199) WinFillRect(hps, &all, last);
+      WinReleasePS(hps);
+    }
+  };
+  std::thread ta(draw, a, CLR_WHITE);
+  std::thread tb(draw, b, CLR_CYAN);
+  ta.join();
+  tb.join();
+  pmhost::SettleDisplay();
+  int top0 = 1024 - 100 - 30;
+  for (int row : {0, 15, 29}) {
+    EXPECT_EQ(ScreenPel(400, top0 + row), 0xFFFFFFu) << row;
+    EXPECT_EQ(ScreenPel(479, top0 + row), 0x00FFFFu) << row;
+  }
+  WinDestroyWindow(a);
+  WinDestroyWindow(b);
+}
+
 TEST_F(X11DisplayTest, UndecoratedWindowsAskToStayAbove) {
   HWND top = Make(HWND_DESKTOP, 0, 0, 40, 40, CLR_RED, "pad");
   pmhost::SetTopLevelUndecorated(top, true);
