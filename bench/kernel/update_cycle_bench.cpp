@@ -1,5 +1,6 @@
 // The kernel readings of one update cycle of the panel on the Linux machine: free memory, the
-// processor times, one file status (the swap file's) and the space of every listed drive.
+// processor times, one file status (the swap file's), the space of every listed drive, and the
+// thread's swing between the time-critical and regular classes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -76,6 +77,15 @@ void DriveSpace(benchmark::State& state) {
   state.counters["drives"] = static_cast<double>(r.drives.size());
 }
 BENCHMARK(DriveSpace);
+
+// The update thread is time-critical while it waits and regular while it publishes.
+void PrioritySwing(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -31, 0));
+    benchmark::DoNotOptimize(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 0));
+  }
+}
+BENCHMARK(PrioritySwing);
 
 void WholeCycle(benchmark::State& state) {
   Readings& r = TheReadings();

@@ -88,7 +88,7 @@ std::shared_ptr<const DriveMap> LinuxMachine::Drives() {
 
 bool LinuxMachine::DriveMapOutdated() {
   const ULLONG now = SteadyTicks();
-  if (now - lastMapCheck_ < kTimerFrequency) return false;
+  if (now - lastMapCheck_ < kDriveMapCheckInterval) return false;
   lastMapCheck_ = now;
   // The kernel marks the mount table with POLLPRI when a mount comes or goes.
   pollfd p{mountinfo_.fd(), POLLPRI, 0};

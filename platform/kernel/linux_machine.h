@@ -7,6 +7,7 @@
 #include "kernel/machine.h"
 #include "kernel/mount_table.h"
 #include "kernel/proc_file.h"
+#include "kernel/timer.h"
 
 namespace pmhost::kernel {
 
@@ -38,7 +39,9 @@ class LinuxMachine final : public Machine {
   ProcFile swaps_{"/proc/swaps"};
 
   // The drive map is made from the mount table and the drive file, and made again when either
-  // changes; that is looked at no more than once a second.
+  // changes. Drives come and go rarely and a late notice harms nothing, so that is looked at
+  // only every few seconds rather than in every update of the panel.
+  static constexpr ULLONG kDriveMapCheckInterval = 5 * ULLONG{kTimerFrequency};
   std::mutex mapMutex_;
   ProcFile mountinfo_{"/proc/self/mountinfo"};
   std::vector<MountEntry> mounts_;

@@ -3,19 +3,22 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+
 #include "kernel/doscalls.h"
 
 namespace pmhost::kernel {
 
 namespace {
 
-bool SetPolicy(pid_t tid, int policy, int priority) {
-  sched_param param{};
-  param.sched_priority = priority;
-  return sched_setscheduler(tid, policy, &param) == 0;
-}
+// Fixed for the life of the process as far as the platform is concerned: the real-time range
+// never changes, and the nice limit is a login setting, so they are asked for once.
+struct SchedulingLimits {
+  int fifoLow = 0;
+  int fifoHigh = 0;  // the top of the half of the real-time range the platform uses
+  int bestNice = 0;  // the most favourable nice value that RLIMIT_NICE allows
+};
 
-// The most favourable nice value that RLIMIT_NICE allows an unprivileged thread.
 int LowestPermittedNice() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NICE, &limit) != 0) return 0;
@@ -23,38 +26,70 @@ int LowestPermittedNice() {
   return 20 - static_cast<int>(limit.rlim_cur);
 }
 
-void SetNice(pid_t tid, int nice) {
-  setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
+const SchedulingLimits& Limits() {
+  static const SchedulingLimits limits = [] {
+    SchedulingLimits l;
+    l.fifoLow = sched_get_priority_min(SCHED_FIFO);
+    l.fifoHigh = (l.fifoLow + sched_get_priority_max(SCHED_FIFO)) / 2;
+    l.bestNice = LowestPermittedNice();
+    return l;
+  }();
+  return limits;
+}
+
+bool SetPolicy(pid_t tid, int policy, int priority, AppliedScheduling* applied) {
+  if (applied->policy == policy && applied->priority == priority) return true;
+  sched_param param{};
+  param.sched_priority = priority;
+  if (sched_setscheduler(tid, policy, &param) != 0) return false;
+  // Linux keeps the nice value across policy changes, so it stays known.
+  applied->policy = policy;
+  applied->priority = priority;
+  return true;
+}
+
+void SetNice(pid_t tid, int nice, AppliedScheduling* applied) {
+  if (applied->nice == nice) return;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) applied->nice = nice;
+}
+
+int CurrentNice(pid_t tid, AppliedScheduling* applied) {
+  if (applied->nice != AppliedScheduling::kUnknown) return applied->nice;
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (errno == 0) applied->nice = current;
+  return applied->nice;
 }
 
 }  // namespace
 
-void ApplyPriority(pid_t tid, ULONG priorityClass, LONG level) {
+void ApplyPriority(pid_t tid, ULONG priorityClass, LONG level, AppliedScheduling* applied) {
+  const SchedulingLimits& limits = Limits();
   switch (priorityClass) {
     case PRTYC_IDLETIME:
       // Runs only when no other thread wants the processor; it has no levels.
-      SetPolicy(tid, SCHED_IDLE, 0);
+      SetPolicy(tid, SCHED_IDLE, 0, applied);
       break;
     case PRTYC_TIMECRITICAL: {
       // Above all ordinary work, but kept in the lower half of the real-time range so that
       // the kernel's own real-time threads still come first.
-      const int low = sched_get_priority_min(SCHED_FIFO);
-      const int high = (low + sched_get_priority_max(SCHED_FIFO)) / 2;
-      if (SetPolicy(tid, SCHED_FIFO, low + (high - low) * level / kMaxPriorityLevel)) break;
-      if (!SetPolicy(tid, SCHED_OTHER, 0)) break;
-      errno = 0;
-      const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-      const int best = LowestPermittedNice();
-      if (errno == 0 && best < current) SetNice(tid, best);
+      const int priority =
+          limits.fifoLow + (limits.fifoHigh - limits.fifoLow) * level / kMaxPriorityLevel;
+      if (SetPolicy(tid, SCHED_FIFO, priority, applied)) break;
+      if (!SetPolicy(tid, SCHED_OTHER, 0, applied)) break;
+      const int current = CurrentNice(tid, applied);
+      if (current != AppliedScheduling::kUnknown && limits.bestNice < current) {
+        SetNice(tid, limits.bestNice, applied);
+      }
       break;
     }
     default: {
       // Regular and foreground server: ordinary time sharing; higher levels ask for a lower
       // nice value, which is granted only as far as RLIMIT_NICE allows.
-      if (!SetPolicy(tid, SCHED_OTHER, 0)) break;
+      if (!SetPolicy(tid, SCHED_OTHER, 0, applied)) break;
       const int wanted = -(level * 10) / kMaxPriorityLevel;
-      const int best = LowestPermittedNice();
-      SetNice(tid, wanted < best ? (best < 0 ? best : 0) : wanted);
+      const int best = limits.bestNice;
+      SetNice(tid, wanted < best ? (best < 0 ? best : 0) : wanted, applied);
       break;
     }
   }

@@ -27,6 +27,7 @@ struct ThreadRecord {
   bool released = false;
   ULONG priorityClass = PRTYC_REGULAR;
   LONG level = 0;
+  pmhost::kernel::AppliedScheduling applied;
   PFNTHREAD procedure = nullptr;
   ULONG argument = 0;
 };
@@ -157,7 +158,8 @@ APIRET DosSetPriority(ULONG scope, ULONG priorityClass, LONG levelChange, ULONG 
     record->level = levelChange;
   }
   record->level = std::clamp<LONG>(record->level, 0, pmhost::kernel::kMaxPriorityLevel);
-  pmhost::kernel::ApplyPriority(record->linuxTid, record->priorityClass, record->level);
+  pmhost::kernel::ApplyPriority(record->linuxTid, record->priorityClass, record->level,
+                                &record->applied);
   return NO_ERROR;
 }
 
