@@ -24,9 +24,17 @@ void BM_FlushDirty64x64(benchmark::State& state) {
   pmhost::Surface* surface = pmhost::CreateSurface(446, 80);
   out->Flush(window, surface, true);
   out->Sync();
+  bool dark = false;
   for (auto _ : state) {
     {
+      // The pels change each time: a flush sends only pels that differ from what it last put.
       std::lock_guard<std::mutex> guard(surface->lock);
+      cairo_t* cr = cairo_create(surface->image);
+      dark = !dark;
+      cairo_set_source_rgb(cr, dark ? 0.2 : 0.8, 0.5, 0.5);
+      cairo_rectangle(cr, 194, 80 - 72, 64, 64);  // image rows run top-down
+      cairo_fill(cr);
+      cairo_destroy(cr);
       surface->MarkDirty({194, 8, 258, 72});  // where the clock sits in the drawer
     }
     out->Flush(window, surface, false);

@@ -104,19 +104,40 @@ class X11Display final : public DisplayDriver {
   }
 
   void SurfaceChanged(HWND window) override {
-    if (xLock_.try_lock()) {
-      std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
-      auto it = shown_.find(window.value);
-      if (it != shown_.end() && it->second.surface) {
-        out_->Flush(it->second.x, it->second.surface.get(), false);
+    if (!xLock_.try_lock()) {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (releaserFlushing_) {
+        handedOver_.push_back(window.value);  // flushed before that thread lets go
+      } else {
+        Request();  // the display thread has the connection; its pass flushes
+      }
+      return;
+    }
+    std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      releaserFlushing_ = true;
+    }
+    std::vector<std::uint32_t> windows{window.value};
+    bool missed = false;
+    while (!windows.empty()) {
+      for (std::uint32_t hwnd : windows) {
+        auto it = shown_.find(hwnd);
+        if (it != shown_.end() && it->second.surface) {
+          out_->Flush(it->second.x, it->second.surface.get(), false);
+        } else {
+          missed = true;  // not shown yet: the display thread shows all of it when it is
+        }
+      }
+      windows.clear();
+      std::lock_guard<std::mutex> guard(lock_);
+      windows.swap(handedOver_);
+      if (windows.empty()) {
+        releaserFlushing_ = false;
         // Writing may have read events off the connection, which poll() would no longer see.
-        if (XQLength(out_->display()) > 0) Wake();
-        return;
+        if (missed || XQLength(out_->display()) > 0) Request();
       }
     }
-    // The display thread is busy or has not shown the window yet; its next pass flushes.
-    std::lock_guard<std::mutex> guard(lock_);
-    Request();
   }
 
   void Settle() override {
@@ -316,6 +337,9 @@ class X11Display final : public DisplayDriver {
   std::uint64_t requested_ = 0, done_ = 0;
   std::uint64_t syncWanted_ = 0;  // the latest request a Settle() waits for
   bool stop_ = false;
+  // A thread releasing a paint holds the connection and flushes the windows others hand over.
+  bool releaserFlushing_ = false;
+  std::vector<std::uint32_t> handedOver_;
 
   // Guards the X connection and the fields below. Taken before a surface's lock and never
   // while lock_ is held; a thread releasing a paint only tries it and never waits for it.

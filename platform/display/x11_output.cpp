@@ -28,6 +28,40 @@ struct MotifWmHints {
   unsigned long status;
 };
 
+// Narrows rows [*firstRow, *lastRow) and the area's columns to the pels of `pels` that differ
+// from `image` (same layout, 32 bits a pel, scale 1); false when none differs.
+bool TrimToChanges(const XImage* image, const unsigned char* pels, int stride, RECTL* area,
+                   int* firstRow, int* lastRow) {
+  auto row = [&](int r) { return pels + static_cast<size_t>(r) * stride; };
+  auto shown = [&](int r) {
+    return reinterpret_cast<const unsigned char*>(image->data) +
+           static_cast<size_t>(r) * image->bytes_per_line;
+  };
+  size_t left = static_cast<size_t>(area->xLeft) * 4;
+  size_t width = static_cast<size_t>(area->xRight - area->xLeft) * 4;
+  auto differs = [&](int r) { return std::memcmp(row(r) + left, shown(r) + left, width) != 0; };
+  int first = *firstRow, last = *lastRow;
+  while (first < last && !differs(first)) ++first;
+  if (first == last) return false;
+  while (!differs(last - 1)) --last;
+  LONG xLeft = area->xRight, xRight = area->xLeft;
+  for (int r = first; r < last; ++r) {
+    const auto* now = reinterpret_cast<const std::uint32_t*>(row(r));
+    const auto* was = reinterpret_cast<const std::uint32_t*>(shown(r));
+    LONG x = area->xLeft;
+    while (x < xLeft && now[x] == was[x]) ++x;
+    xLeft = x;
+    x = area->xRight;
+    while (x > xRight && now[x - 1] == was[x - 1]) --x;
+    xRight = x;
+  }
+  *firstRow = first;
+  *lastRow = last;
+  area->xLeft = xLeft;
+  area->xRight = xRight;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, std::string* error) {
@@ -232,6 +266,11 @@ void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   int firstRow = surface->height - area.yTop;
   int lastRow = surface->height - area.yBottom;
   bool fast = w->image->bits_per_pixel == 32;
+  if (fast && scale_ == 1 && !all) {
+    // The image still holds what was last put, so only the pels that differ from it are sent:
+    // a redrawn line of text often changes a few characters.
+    if (!TrimToChanges(w->image, pels, stride, &area, &firstRow, &lastRow)) return;
+  }
   for (int row = firstRow; row < lastRow; ++row) {
     const auto* from =
         reinterpret_cast<const std::uint32_t*>(pels + static_cast<size_t>(row) * stride);

@@ -167,6 +167,48 @@ TEST_F(X11DisplayTest, ASpaceReleasedInsideAnotherOnTheSameWindowShowsWhenTheOut
   WinDestroyWindow(top);
 }
 
+TEST_F(X11DisplayTest, ARepaintThatChangesFewPelsShowsEachOfThem) {
+  HWND top = Make(HWND_DESKTOP, 500, 500, 40, 30, CLR_RED, "few");
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  int top0 = 1024 - 500 - 30;
+  // Each step repaints the whole window the same red, so the dirty area is all of it, and
+  // changes single pels at its edges and corners, where narrowing to the change could miss.
+  struct Pel {
+    LONG x, y, colour;
+    unsigned long rgb;
+  };
+  std::vector<std::vector<Pel>> steps = {
+      {{39, 15, CLR_WHITE, 0xFFFFFF}},
+      {{0, 0, CLR_BLUE, 0x0000FF}, {39, 29, CLR_WHITE, 0xFFFFFF}},
+      {{20, 29, CLR_CYAN, 0x00FFFF}, {20, 0, CLR_BLUE, 0x0000FF}},
+      {{0, 29, CLR_BLUE, 0x0000FF}, {39, 0, CLR_CYAN, 0x00FFFF}, {5, 5, CLR_WHITE, 0xFFFFFF}},
+      {},  // back to plain red
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    HPS hps = WinGetPS(top);
+    RECTL all{0, 0, 40, 30};
+    WinFillRect(hps, &all, CLR_RED);
+    for (const Pel& p : steps[i]) {
+      RECTL one{p.x, p.y, p.x + 1, p.y + 1};
+      WinFillRect(hps, &one, p.colour);
+    }
+    WinReleasePS(hps);
+    pmhost::SettleDisplay();
+    for (LONG y : {0, 5, 15, 29}) {
+      for (LONG x : {0, 5, 20, 39}) {
+        unsigned long want = 0xFF0000;
+        for (const Pel& p : steps[i]) {
+          if (p.x == x && p.y == y) want = p.rgb;
+        }
+        EXPECT_EQ(ScreenPel(500 + x, top0 + 29 - y), want)
+            << "step " << i << " at " << x << "," << y;
+      }
+    }
+  }
+  WinDestroyWindow(top);
+}
+
 TEST_F(X11DisplayTest, ThreadsReleasingPaintsAtOnceAllReachTheScreen) {
   // Two threads draw at once, so one often finds the connection taken by the other or by the
   // display thread and leaves its area to the next pass.
