@@ -61,7 +61,9 @@ using HFILE = Handle<struct HfileTag>;
 using MPARAM = std::uintptr_t;
 using MRESULT = std::uintptr_t;
 
-constexpr MPARAM MPFROMLONG(std::int64_t v) { return static_cast<MPARAM>(v); }
+constexpr MPARAM MPFROMLONG(std::int64_t v) {
+  return static_cast<MPARAM>(v);
+}
 constexpr MPARAM MPFROMSHORT(std::int16_t v) {
   return static_cast<MPARAM>(static_cast<std::uint16_t>(v));
 }
@@ -73,14 +75,30 @@ template <class Tag>
 constexpr MPARAM MPFROMHWND(Handle<Tag> h) {
   return h.value;
 }
-inline MPARAM MPFROMP(const void* p) { return reinterpret_cast<MPARAM>(p); }
-constexpr LONG LONGFROMMP(MPARAM mp) { return static_cast<LONG>(mp); }
-constexpr ULONG ULONGFROMMP(MPARAM mp) { return static_cast<ULONG>(mp); }
-constexpr SHORT SHORT1FROMMP(MPARAM mp) { return static_cast<SHORT>(mp & 0xFFFF); }
-constexpr SHORT SHORT2FROMMP(MPARAM mp) { return static_cast<SHORT>((mp >> 16) & 0xFFFF); }
-constexpr HWND HWNDFROMMP(MPARAM mp) { return HWND{static_cast<std::uint32_t>(mp)}; }
-inline void* PVOIDFROMMP(MPARAM mp) { return reinterpret_cast<void*>(mp); }
-constexpr ULONG LONGFROMMR(MRESULT mr) { return static_cast<ULONG>(mr); }
+inline MPARAM MPFROMP(const void* p) {
+  return reinterpret_cast<MPARAM>(p);
+}
+constexpr LONG LONGFROMMP(MPARAM mp) {
+  return static_cast<LONG>(mp);
+}
+constexpr ULONG ULONGFROMMP(MPARAM mp) {
+  return static_cast<ULONG>(mp);
+}
+constexpr SHORT SHORT1FROMMP(MPARAM mp) {
+  return static_cast<SHORT>(mp & 0xFFFF);
+}
+constexpr SHORT SHORT2FROMMP(MPARAM mp) {
+  return static_cast<SHORT>((mp >> 16) & 0xFFFF);
+}
+constexpr HWND HWNDFROMMP(MPARAM mp) {
+  return HWND{static_cast<std::uint32_t>(mp)};
+}
+inline void* PVOIDFROMMP(MPARAM mp) {
+  return reinterpret_cast<void*>(mp);
+}
+constexpr ULONG LONGFROMMR(MRESULT mr) {
+  return static_cast<ULONG>(mr);
+}
 
 struct POINTL {
   LONG x = 0;
