@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_usage.h"
 #include "setclass/library_path.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "\nto register or derigster the Lumaris follow these few steps:\n"
-    "\n - copy all files to a local harddisk"
-    "\n - move into the directory where You put the files"
-    "\n - call setclass"
-    "\n\nusage:"
-    "\nsetclass -r     registration"
-    "\nsetclass -d     deregistration\n";
+constexpr const char* kUsage = kExpectedUsage;
 
 TEST(RegistrationToolArguments, OnlyTheFirstTwoCharactersOfOneArgumentCount) {
   using setclass::Action;

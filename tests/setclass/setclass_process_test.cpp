@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "expected_usage.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
 #include "testclass/test_machine.h"
@@ -17,14 +18,7 @@ using testing_scratch::WriteText;
 const std::string kDone =
     "\nLumaris object class registration done !\nreplaced LaunchPad with Lumaris !"
     "\n\nREBOOT !!\n";
-const std::string kUsage =
-    "\nto register or derigster the Lumaris follow these few steps:\n"
-    "\n - copy all files to a local harddisk"
-    "\n - move into the directory where You put the files"
-    "\n - call setclass"
-    "\n\nusage:"
-    "\nsetclass -r     registration"
-    "\nsetclass -d     deregistration\n";
+const std::string kUsage = kExpectedUsage;
 const std::string kRegistered =
     "[classes]\nWPLumaris = c:\\TOOLS\\PANEL\\wplumars.dll\n"
     "[replacements]\nWPLaunchPad = WPLumaris\n";
