@@ -19,6 +19,11 @@ struct InputSink {
   // origin, at `timeMs` on the driver's millisecond clock.
   virtual void Button(HWND topLevel, int button, bool down, LONG x, LONG y, ULONG timeMs) = 0;
   virtual void Close(HWND topLevel) = 0;
+  // A key pressed while the top-level window has the keyboard: KC_* flags, the character as
+  // UTF-8 packed as in MPFROMCHAR (0 when none), the virtual key (VK_*, 0 when none).
+  virtual void Key(HWND topLevel, USHORT kcFlags, ULONG utf8, USHORT vk, ULONG timeMs) = 0;
+  // The top-level window gained or lost the keyboard focus of the display.
+  virtual void Focus(HWND topLevel, bool gained) = 0;
 };
 
 // Position of a top-level window in desktop pels (lower-left origin, y up).
@@ -46,8 +51,17 @@ class DisplayDriver {
   virtual void SurfaceChanged(HWND window) = 0;
   // Returns once everything asked of the display so far is on the screen.
   virtual void Settle() {}
+  // The clipboard's text (see SetClipboardText in pm/win.h); headless keeps it in the process.
+  virtual bool SetClipboardText(const std::string& utf8) {
+    clipboard_ = utf8;
+    return true;
+  }
+  virtual std::string ClipboardText() { return clipboard_; }
   virtual LONG ScreenWidth() const = 0;
   virtual LONG ScreenHeight() const = 0;
+
+ private:
+  std::string clipboard_;
 };
 
 std::unique_ptr<DisplayDriver> CreateHeadlessDisplay();

@@ -192,6 +192,25 @@ struct MODULEORDINAL {
 };
 inline constexpr const char* MODULE_ORDINALS_SYMBOL = "ModuleOrdinals";
 
+// Resources of a module: a module carries them in one table exported under the C name
+// MODULE_RESOURCES_SYMBOL, an array of these that ends with {0, 0, nullptr, 0}.
+struct MODULERESOURCE {
+  ULONG type;  // RT_*
+  ULONG id;
+  const BYTE* data;
+  ULONG size;
+};
+inline constexpr const char* MODULE_RESOURCES_SYMBOL = "ModuleResources";
+
+inline constexpr ULONG RT_DIALOG = 5;
+inline constexpr ULONG RT_HELPTABLE = 18;
+inline constexpr ULONG RT_HELPSUBTABLE = 19;
+
+// The resource's bytes, valid until DosFreeResource or until its module is freed.
+APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID* ppb);
+APIRET DosFreeResource(PVOID pb);
+APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb);
+
 inline constexpr ULONG EXEC_ASYNC = 1;
 
 struct RESULTCODES {

@@ -99,6 +99,24 @@ class WindowInput final : public InputSink {
     s.clickY = y;
   }
 
+  // Keys go to the top-level window's focus window when it has one, else to the top-level.
+  void Key(HWND topLevel, USHORT kcFlags, ULONG utf8, USHORT vk, ULONG timeMs) override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* top = FindWindowLocked(topLevel);
+    if (top == nullptr || top->parent != nullptr) return;
+    Window* target = FindWindowLocked(Wm().focus);
+    if (target == nullptr || TopLevelOf(target) != top) target = top;
+    QMSG qmsg;
+    qmsg.hwnd = target->self;
+    qmsg.msg = WM_CHAR;
+    qmsg.mp1 = MPFROM2SHORT(static_cast<SHORT>(kcFlags), 1);
+    qmsg.mp2 = MPFROMCHAR(utf8, vk);
+    qmsg.time = timeMs;
+    target->queue->Post(qmsg);
+  }
+
+  void Focus(HWND, bool) override {}
+
   void Close(HWND topLevel) override {
     std::lock_guard<std::mutex> guard(Wm().lock);
     Window* top = FindWindowLocked(topLevel);
@@ -151,6 +169,36 @@ void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
 
 void InjectClose(HWND topLevel) {
   WindowInputSink().Close(topLevel);
+}
+
+void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk) {
+  HWND top;
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(hwnd);
+    if (w == nullptr) return;
+    top = TopLevelOf(w)->self;
+  }
+  WindowInputSink().Key(top, kcFlags, utf8, vk, InputClockMs());
+}
+
+void InjectText(HWND hwnd, const char* utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p != 0) {
+    int length = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+    ULONG packed = 0;
+    for (int i = 0; i < length && p[i] != 0; ++i) packed |= static_cast<ULONG>(p[i]) << (8 * i);
+    for (int i = 0; i < length && *p != 0; ++i) ++p;
+    InjectKey(hwnd, KC_CHAR, packed, packed == ' ' ? VK_SPACE : 0);
+  }
+}
+
+bool SetClipboardText(const std::string& utf8) {
+  return Display().SetClipboardText(utf8);
+}
+
+std::string QueryClipboardText() {
+  return Display().ClipboardText();
 }
 
 }  // namespace pmhost

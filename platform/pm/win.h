@@ -84,6 +84,49 @@ inline constexpr ULONG WM_USER = 0x1000;
 
 // Mouse messages carry the pointer position in window pels: mp1 = MPFROM2SHORT(x, y).
 
+// WM_CHAR goes to the focus window (and up its owner chain while nobody takes it):
+// mp1 = MPFROM2SHORT(KC_* flags, repeat count 1); mp2 = MPFROMCHAR(utf8, vk): the character as
+// UTF-8, up to four bytes with the first in the lowest byte (0 when none), and the virtual key
+// (VK_*, 0 when none). A window procedure returns TRUE when it used the key.
+// WM_SETFOCUS: mp1 = the other window (the one gaining focus when this one loses it, and the
+// other way round), mp2 = TRUE when this window gains the focus, FALSE when it loses it.
+inline constexpr USHORT KC_CHAR = 0x0001;
+inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
+inline constexpr USHORT KC_SHIFT = 0x0008;
+inline constexpr USHORT KC_CTRL = 0x0010;
+inline constexpr USHORT KC_ALT = 0x0020;
+inline constexpr USHORT KC_KEYUP = 0x0040;
+
+inline constexpr USHORT VK_BACKSPACE = 0x05;
+inline constexpr USHORT VK_TAB = 0x06;
+inline constexpr USHORT VK_BACKTAB = 0x07;  // Shift+Tab
+inline constexpr USHORT VK_NEWLINE = 0x08;  // Enter on the main keyboard
+inline constexpr USHORT VK_ESC = 0x0F;
+inline constexpr USHORT VK_SPACE = 0x10;
+inline constexpr USHORT VK_PAGEUP = 0x11;
+inline constexpr USHORT VK_PAGEDOWN = 0x12;
+inline constexpr USHORT VK_END = 0x13;
+inline constexpr USHORT VK_HOME = 0x14;
+inline constexpr USHORT VK_LEFT = 0x15;
+inline constexpr USHORT VK_UP = 0x16;
+inline constexpr USHORT VK_RIGHT = 0x17;
+inline constexpr USHORT VK_DOWN = 0x18;
+inline constexpr USHORT VK_INSERT = 0x1A;
+inline constexpr USHORT VK_DELETE = 0x1B;
+inline constexpr USHORT VK_ENTER = 0x1E;  // Enter on the numeric keypad
+inline constexpr USHORT VK_F1 = 0x20;
+
+static_assert(sizeof(MPARAM) >= 8, "WM_CHAR packs a UTF-8 character and a key into mp2");
+constexpr MPARAM MPFROMCHAR(ULONG utf8, USHORT vk) {
+  return static_cast<MPARAM>(utf8) | (static_cast<MPARAM>(vk) << 32);
+}
+constexpr ULONG CHARFROMMP(MPARAM mp2) {
+  return static_cast<ULONG>(mp2 & 0xFFFFFFFFu);
+}
+constexpr USHORT VKFROMMP(MPARAM mp2) {
+  return static_cast<USHORT>((mp2 >> 32) & 0xFFFF);
+}
+
 // WinSetWindowPos flags.
 inline constexpr ULONG SWP_SIZE = 0x0001;
 inline constexpr ULONG SWP_MOVE = 0x0002;
@@ -193,6 +236,17 @@ void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
 void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs);
 // The window manager's close request for a top-level window.
 void InjectClose(HWND topLevel);
+// A key pressed in the top-level window that holds `hwnd`, as the display driver would report
+// it: it reaches that window's focus window as WM_CHAR. `utf8` as in MPFROMCHAR.
+void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk);
+// Every character of a UTF-8 text typed in turn, as InjectKey with KC_CHAR.
+void InjectText(HWND hwnd, const char* utf8);
+
+// The clipboard's text: the X clipboard (CLIPBOARD selection) on the x11 display, a text kept in
+// the process on the headless one. Setting it claims the clipboard; the query returns what the
+// clipboard holds now, as UTF-8 (empty when it holds no text).
+bool SetClipboardText(const std::string& utf8);
+std::string QueryClipboardText();
 
 // Returns once the display shows everything drawn so far (at once on the headless display).
 void SettleDisplay();
