@@ -63,7 +63,6 @@ inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x035A;  // mp1 = page id
 inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0360;    // mp1 = page id; mp2 = the window
 inline constexpr ULONG BKM_SETTABTEXT = 0x0363;           // mp1 = page id; mp2 = the text
 inline constexpr ULONG BKM_QUERYTABTEXT = 0x0364;  // mp1 = page id; mp2 = a BOOKTEXT record
-    0x0364;  // mp1 = page id; mp2 = MPFROM2SHORT(buffer size, 0)... see notebook.cpp
 inline constexpr USHORT BKA_ALL = 0x0001;
 inline constexpr USHORT BKA_SINGLE = 0x0002;
 inline constexpr USHORT BKA_FIRST = 0x0004;
