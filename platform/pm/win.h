@@ -147,7 +147,8 @@ inline constexpr LONG SV_DBLCLKTIME = 2;
 inline constexpr LONG SV_CXSCREEN = 20;
 inline constexpr LONG SV_CYSCREEN = 21;
 
-// Presentation parameters.
+// Presentation parameters. A colour is 4 bytes: the RGB value 0x00RRGGBB.
+inline constexpr ULONG PP_FOREGROUNDCOLOR = 1;
 inline constexpr ULONG PP_FONTNAMESIZE = 15;
 
 // Window words.
