@@ -137,6 +137,8 @@ TEST_F(RcTest, EachMistakeNamesItsLineAndReason) {
       {"HELPTABLE 5\nBEGIN\nHELPSUBTABLE 6", 3, "HELPSUBTABLE inside HELPTABLE 5"},
       {"HELPTABLE 5\nBEGIN\nHELPITEM 0, 1, 1\nEND", 3, "the window id 0 is outside 1 to 65535"},
       {"HELPTABLE 5\nBEGIN\nHELPSUBITEM 1, 1\nEND", 3, "HELPSUBITEM outside a HELPSUBTABLE"},
+      {"HELPTABLE 5\nBEGIN\nHELPITEM 1, 6, 0\nEND\nHELPSUBTABLE 7\nBEGIN\nEND", 3,
+       "there is no HELPSUBTABLE 6"},
       {"HELPSUBTABLE 5\nBEGIN\nHELPSUBITEM , 1\nEND", 3, "missing window"},
       {"HELPSUBTABLE 5\nBEGIN\nHELPSUBITEM 1, 70000\nEND", 3, "the panel 70000 is outside"},
       {"HELPSUBTABLE 5,\n", 1, "the statement goes on past the end of the script"},
