@@ -4,7 +4,7 @@
 
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
-#include "panel/panel.h"
+#include "mail/mail.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"
@@ -92,10 +92,8 @@ void UpdateLamps(HPS hps, int seconds) {
 }
 
 void ShowClockWindow() {
-  const HWND drawer = WinQueryWindow(PanelWindow(), QW_PARENT);
-  const HWND clock = WinWindowFromID(drawer, CLOCK_WINDOW_ID);
-  WinInvalidateRect(clock, nullptr, FALSE);
-  WinUpdateWindow(clock);
+  WinInvalidateRect(ClockWindow, nullptr, FALSE);
+  WinUpdateWindow(ClockWindow);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 PanelLayoutData PanelLayout;
 std::atomic<ULONG> RepaintAllPending{0};
 std::atomic<LONG> CpuScale{0};
-std::atomic<ULONG> NoticeDismissed{0};
 
 BYTE* ClockPixels = nullptr;
 HWND ClockWindow;
@@ -39,7 +38,6 @@ void ResetRenderForTest() {
   PanelLayout = PanelLayoutData{};
   RepaintAllPending = 0;
   CpuScale = 0;
-  NoticeDismissed = 0;
   ClockWindow = NULLHANDLE;
   ClockMemoryDC = NULLHANDLE;
   ClockMemoryPS = NULLHANDLE;
