@@ -59,13 +59,6 @@ bool ReadExactly(HFILE file, void* buffer, ULONG size) {
   return DosRead(file, buffer, size, &read) == NO_ERROR && read == size;
 }
 
-void ShowFrame() {
-  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
-  const HPS hps = WinGetPS(ClockWindow);
-  GpiBitBlt(hps, ClockMemoryPS, 3, ClockCopyPoints, ROP_SRCCOPY, BBO_IGNORE);
-  WinReleasePS(hps);
-}
-
 // Counts the frame just shown and pauses; answers true when a stop was asked for.
 bool PauseOrStop(MailAnimation& a) {
   std::unique_lock lock(a.mutex);
@@ -85,7 +78,7 @@ void PlayMailAnimation(ULONG) {
   {
     MailAnimationPlayer player(a.records.get(), a.recordsSize, a.frameCount);
     while (!StopRequested(a) && player.ApplyNextFrame(ClockPixels)) {
-      ShowFrame();
+      ShowMailAnimationFrame();
       if (PauseOrStop(a)) break;
     }
   }
@@ -96,6 +89,13 @@ void PlayMailAnimation(ULONG) {
 }
 
 }  // namespace
+
+void ShowMailAnimationFrame() {
+  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
+  const HPS hps = WinGetPS(ClockWindow);
+  GpiBitBlt(hps, ClockMemoryPS, 3, ClockCopyPoints, ROP_SRCCOPY, BBO_IGNORE);
+  WinReleasePS(hps);
+}
 
 std::string MailAnimationFilePath() {
   std::string path = ClassFilePath;

@@ -17,6 +17,10 @@ void StartMailAnimation();
 // thread stops before its next frame or during its pause, holding no lock.
 void StopMailAnimation();
 
+// Uploads ClockPixels to the clock's bitmap and copies it to the clock window at once. Made for
+// the animation thread: it never waits for the window's own thread.
+void ShowMailAnimationFrame();
+
 // Test hooks: frames shown since the last start; waits (without a time limit) until that many
 // frames were shown or the thread has ended, and answers the count then.
 ULONG MailAnimationFramesShown();
