@@ -19,6 +19,7 @@
 #include "mail/mail.h"
 #include "mail/mail_animation.h"
 #include "pm/win.h"
+#include "render/drawer_fixture.h"
 #include "render/render.h"
 #include "settings/settings.h"
 
@@ -26,14 +27,6 @@ namespace mailtest {
 
 using Bytes = std::vector<BYTE>;
 namespace fs = std::filesystem;
-
-inline MRESULT QuietWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 class MailTest : public ::testing::Test {
  protected:
@@ -52,7 +45,7 @@ class MailTest : public ::testing::Test {
     pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
-    WinRegisterClass(hab_, "MailTestWindow", QuietWindowProc, 0, 0);
+    WinRegisterClass(hab_, "MailTestWindow", rendertest::QuietWindowProc, 0, 0);
   }
 
   void SetUp() override {
