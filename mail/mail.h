@@ -17,6 +17,10 @@
 // A mail notice is showing in the clock window (its animation may have ended by itself).
 extern std::atomic<ULONG> MailNoticeActive;
 
+// Plugs the mail watcher into the clock: its minute's check, its hold on the clock window while
+// a notice shows, and the click rules below.
+void LinkMailToClock();
+
 // Run at every new minute of the wall clock, on the update thread.
 void CheckMailFile();
 // The rules of the clock window's single and double click.

@@ -6,6 +6,7 @@
 #include "kernel/doscalls.h"
 #include "mail/mail.h"
 #include "mail/mail_notice.h"
+#include "render/render.h"
 #include "settings/settings.h"
 
 namespace {
@@ -52,6 +53,13 @@ void Compare(bool found, const FILESTATUS3L& status) {
 }
 
 }  // namespace
+
+void LinkMailToClock() {
+  ClockMail.minuteTick = CheckMailFile;
+  ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_relaxed) != 0; };
+  ClockMail.clicked = MailClockClicked;
+  ClockMail.doubleClicked = MailClockDoubleClicked;
+}
 
 void CheckMailFile() {
   if (!(Settings.flags.load(std::memory_order_relaxed) & WATCH_MAIL)) return;

@@ -49,6 +49,7 @@ void FirstAttach(HWND drawerWindow) {
   CurrentAttachState.store(ATTACH_RUNNING, std::memory_order_relaxed);
   FillClassFilePath();
   LoadSettings();
+  LinkMailToClock();
   CreatePanelWindow(drawerWindow);
   StartUpAndCalibrate(PanelWindow());
   SubclassPanelWindow();

@@ -4,7 +4,6 @@
 
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
-#include "mail/mail.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"
@@ -102,13 +101,13 @@ void DrawClockAt(const DATETIME& now) {
   // The minute tick serves the whole module, whether the clock shows or not.
   if (now.minutes != LastMinuteSeen) {
     LastMinuteSeen = now.minutes;
-    CheckMailFile();
+    if (ClockMail.minuteTick) ClockMail.minuteTick();
     RepaintAllPending.store(1, std::memory_order_relaxed);
   }
 
   const ULONG flags = Settings.flags.load(std::memory_order_relaxed);
   // While a mail notice shows, the animation owns the bitmap.
-  if (!(flags & SHOW_CLOCK) || MailNoticeActive.load(std::memory_order_relaxed)) return;
+  if (!(flags & SHOW_CLOCK) || (ClockMail.noticeShowing && ClockMail.noticeShowing())) return;
 
   const bool showSeconds = (flags & SHOW_SECONDS) != 0;
   if (RepaintAllPending.load(std::memory_order_relaxed)) {

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "gpi/gpi.h"
-#include "mail/mail.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "render/text_width.h"
@@ -118,7 +117,7 @@ MRESULT ClockWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
   }
   // The clicks act on a mail notice, then go on as usual.
-  if (msg == WM_BUTTON1CLICK) MailClockClicked();
-  if (msg == WM_BUTTON1DBLCLK) MailClockDoubleClicked();
+  if (msg == WM_BUTTON1CLICK && ClockMail.clicked) ClockMail.clicked();
+  if (msg == WM_BUTTON1DBLCLK && ClockMail.doubleClicked) ClockMail.doubleClicked();
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -101,3 +101,17 @@ extern const RECTL SecondsSquares[SECONDS_SQUARE_COUNT];
 
 // DrawClock with a given reading of the wall clock.
 void DrawClockAt(const DATETIME& now);
+
+// ---- What the clock leaves to the mail watcher ---------------------------------------------
+
+// The mail watcher plugs itself in here, so that the clock knows nothing of mail: the look at
+// the mailbox at every new minute, whether a mail notice holds the clock window's picture, and
+// the rules of the clock window's clicks. Set before the update thread starts; unset, the clock
+// has no mail to care about.
+struct ClockMailLink {
+  void (*minuteTick)() = nullptr;
+  bool (*noticeShowing)() = nullptr;
+  void (*clicked)() = nullptr;
+  void (*doubleClicked)() = nullptr;
+};
+extern ClockMailLink ClockMail;

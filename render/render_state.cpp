@@ -23,6 +23,8 @@ POINTL DatePos;
 POINTL DateHighlightPos;
 POINTL DateShadowPos;
 
+ClockMailLink ClockMail;
+
 UCHAR LastMinuteSeen = 61;
 USHORT LitSquares = 0;
 

@@ -49,6 +49,7 @@ class MailTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    LinkMailToClock();
     ResetMailForTest();
     ResetRenderForTest();
     ResetSettingsForTest();

@@ -52,6 +52,7 @@ class DrawerTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    LinkMailToClock();
     ResetRenderForTest();
     ResetMetricsForTest();
     ResetSettingsForTest();
