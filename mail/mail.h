@@ -7,7 +7,9 @@
 // thread that destroys the panel window while the update thread is paused. MailNoticeLock makes
 // the start and the stop of a notice, and the test of MailNoticeActive that decides on them, one
 // step, so that a click and a minute's check that coincide stop a notice once. The animation
-// thread never takes it: a stopper holds it while it waits for that thread to end.
+// thread never takes it: a stopper holds it while it waits for that thread to end. Lock order:
+// MailNoticeLock, then the animation's own mutex; the settings' text lock is never held with
+// either.
 #pragma once
 
 #include <atomic>
