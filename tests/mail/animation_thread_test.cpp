@@ -57,8 +57,7 @@ TEST_F(AnimationThreadTest, ClickStopsTheThreadWhileFramesPlay) {
     EXPECT_FALSE(MailAnimationPlaying());
     EXPECT_EQ(Pixels(), Bytes(CLOCK_PIXELS_SIZE, CLOCK_BACKGROUND_BYTE));
     EXPECT_EQ(RepaintAllPending.load(), 1u);
-    Settings.mailSeenTime = 0;
-    Settings.mailSeenSize = 0;
+    StartAfresh();
   }
 }
 
@@ -68,8 +67,7 @@ TEST_F(AnimationThreadTest, ClickAndCheckStopTogether) {
   WriteAnimation(FourFrames(LOOP_START));
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    Settings.mailSeenTime = 0;
-    Settings.mailSeenSize = 0;
+    StartAfresh();
     StartNotice();
     WaitForMailAnimationFrames(1);
     fs::remove(Mailbox());
@@ -88,9 +86,7 @@ TEST_F(AnimationThreadTest, MissingOrShortFileMakesANoticeWithoutAnimation) {
   } cases[] = {{"no file", 0}, {"one byte short", MAIL_FRAMES_OFFSET - 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetMailForTest();
-    Settings.mailSeenTime = 0;
-    Settings.mailSeenSize = 0;
+    StartAfresh();
     fs::remove(AnimationFile());
     if (c.size != 0) WriteAnimation(Bytes(c.size, 0x33));
     std::memset(ClockPixels, 0x44, CLOCK_PIXELS_SIZE);

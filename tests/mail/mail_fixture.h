@@ -126,6 +126,12 @@ class MailTest : public ::testing::Test {
     return pixels;
   }
   static bool Active() { return MailNoticeActive.load() != 0; }
+  // No notice, nothing seen of the mailbox yet: the next look starts afresh.
+  static void StartAfresh() {
+    ResetMailForTest();
+    Settings.mailSeenSize = 0;
+    Settings.mailSeenTime = 0;
+  }
 
   static inline fs::path root_;
   static inline unsigned long msSinceBoot_ = 600000;

@@ -46,10 +46,8 @@ TEST_F(ClickTest, ClicksEndANoticeAndDecideOnTheReader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetMailForTest();
+    StartAfresh();
     Settings.flags = c.flags;
-    Settings.mailSeenSize = 0;
-    Settings.mailSeenTime = 0;
     WriteMailbox(c.notice ? 10 : 0, 1797400000);
     CheckMailFile();
     ASSERT_EQ(Active(), c.notice);

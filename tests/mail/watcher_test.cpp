@@ -59,9 +59,7 @@ TEST_F(WatcherTest, NoticeFollowsTheMailbox) {
   };
   for (const WatchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetMailForTest();
-    Settings.mailSeenSize = 0;
-    Settings.mailSeenTime = 0;
+    StartAfresh();
     fs::remove(Mailbox());
     for (const Step& step : c.steps) {
       if (step.size == -1) {
@@ -96,10 +94,8 @@ TEST_F(WatcherTest, LooksOnlyWhenWatchingAndAfterTheStartDelay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetMailForTest();
+    StartAfresh();
     Settings.flags = c.flags;
-    Settings.mailSeenSize = 0;
-    Settings.mailSeenTime = 0;
     MailStartDelay = c.delay;
     SetMillisecondsSinceBoot(c.msSinceBoot);
     CheckMailFile();
