@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "metrics/metric_reading.h"
-#include "render/render.h"
 
 namespace {
 
@@ -44,14 +43,11 @@ int FormatFigure(double value, char* out) {
 }
 
 void SetMetricText(MetricId id, double value) {
+  // An item's text stays where the panel's layout put it: the drawing right-aligns it on its
+  // row, so only the row's baseline matters, and the layout has set that before any drawing.
   if (id >= METRIC_MEM && id <= METRIC_CPU) {
-    static const LONG PanelLayoutData::*const kRowBaseline[] = {
-        &PanelLayoutData::RowMemY, &PanelLayoutData::RowSfsY, &PanelLayoutData::RowAssY,
-        &PanelLayoutData::RowCpuY};
-    const int index = id - METRIC_MEM;
-    MetricItem& item = MetricItems[index];
+    MetricItem& item = MetricItems[id - METRIC_MEM];
     item.textLength = FormatFigure(value, item.text);
-    item.textPos = POINTL{PanelLayout.ValueLeft, PanelLayout.*kRowBaseline[index]};
     return;
   }
   if (id < 0 || id >= DriveCount || DriveTable == nullptr) return;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "mail/mail.h"
 #include "metrics/metrics.h"
 #include "panel/panel.h"
 #include "pm/win.h"
@@ -48,6 +49,7 @@ void FirstAttach(HWND drawerWindow) {
   CurrentAttachState.store(ATTACH_RUNNING, std::memory_order_relaxed);
   FillClassFilePath();
   LoadSettings();
+  LinkMailToClock();
   CreatePanelWindow(drawerWindow);
   StartUpAndCalibrate(PanelWindow());
   SubclassPanelWindow();
@@ -79,6 +81,7 @@ void Detach() {
   // The update thread stops at the top of a cycle, so it holds no lock and no presentation space
   // and will not draw into the clock bitmap released below.
   PauseUpdateThread();
+  EndMailNoticeForDetach();
   SaveSettings();
   DestroyClockBitmap();
 }

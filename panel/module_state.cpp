@@ -3,11 +3,9 @@
 
 std::atomic<UCHAR> CurrentAttachState{ATTACH_NONE};
 std::atomic<std::uint32_t> PanelWindowValue{0};
-std::atomic<ULONG> MailNoticeActive{0};
 
 void ResetPanelForTest() {
   PauseUpdateThread();
   CurrentAttachState.store(ATTACH_NONE);
   PanelWindowValue.store(0);
-  MailNoticeActive.store(0);
 }

@@ -19,8 +19,6 @@ inline HWND PanelWindow() {
   return HWND{PanelWindowValue.load(std::memory_order_acquire)};
 }
 
-extern std::atomic<ULONG> MailNoticeActive;
-
 MRESULT PanelWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Update loop and processor-load meter.
@@ -35,9 +33,6 @@ void ResumeUpdateThread();
 bool UpdateThreadRunning();
 // The milliseconds between the timer readings at the start and the end of the last window.
 double ElapsedMilliseconds();
-
-// Mail watcher hook run at every new minute; does nothing until the mail watcher exists.
-void CheckMailFile();
 
 // Back to the state of a freshly loaded library, except that an update thread once started stays
 // and is left paused (tests only).

@@ -4,7 +4,6 @@
 
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
-#include "panel/panel.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"
@@ -92,10 +91,8 @@ void UpdateLamps(HPS hps, int seconds) {
 }
 
 void ShowClockWindow() {
-  const HWND drawer = WinQueryWindow(PanelWindow(), QW_PARENT);
-  const HWND clock = WinWindowFromID(drawer, CLOCK_WINDOW_ID);
-  WinInvalidateRect(clock, nullptr, FALSE);
-  WinUpdateWindow(clock);
+  WinInvalidateRect(ClockWindow, nullptr, FALSE);
+  WinUpdateWindow(ClockWindow);
 }
 
 }  // namespace
@@ -104,13 +101,13 @@ void DrawClockAt(const DATETIME& now) {
   // The minute tick serves the whole module, whether the clock shows or not.
   if (now.minutes != LastMinuteSeen) {
     LastMinuteSeen = now.minutes;
-    CheckMailFile();
+    if (ClockMail.minuteTick) ClockMail.minuteTick();
     RepaintAllPending.store(1, std::memory_order_relaxed);
   }
 
   const ULONG flags = Settings.flags.load(std::memory_order_relaxed);
   // While a mail notice shows, the animation owns the bitmap.
-  if (!(flags & SHOW_CLOCK) || MailNoticeActive.load(std::memory_order_relaxed)) return;
+  if (!(flags & SHOW_CLOCK) || (ClockMail.noticeShowing && ClockMail.noticeShowing())) return;
 
   const bool showSeconds = (flags & SHOW_SECONDS) != 0;
   if (RepaintAllPending.load(std::memory_order_relaxed)) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr BYTE PALE_GRAY_BYTE = 0xCC;
 constexpr ULONG BITMAP_IDENTIFIER = 42;
 constexpr LONG CLOCK_FONT_ID = 1;
 
@@ -54,7 +53,7 @@ void CreateClockWindow(HWND drawerWindow) {
 
   // The buffer outlives every bitmap: the mail animation and the clock reset pictures from it.
   if (ClockPixels == nullptr) ClockPixels = new (std::nothrow) BYTE[CLOCK_PIXELS_SIZE]();
-  if (ClockPixels != nullptr) std::memset(ClockPixels, PALE_GRAY_BYTE, CLOCK_PIXELS_SIZE);
+  if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
 
   ClockBitmap =
       GpiCreateBitmap(ClockMemoryPS, &ClockBitmapHeader, ClockPixels != nullptr ? CBM_INIT : 0,
@@ -117,5 +116,8 @@ MRESULT ClockWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinEndPaint(hps);
     return 0;
   }
+  // The clicks act on a mail notice, then go on as usual.
+  if (msg == WM_BUTTON1CLICK && ClockMail.clicked) ClockMail.clicked();
+  if (msg == WM_BUTTON1DBLCLK && ClockMail.doubleClicked) ClockMail.doubleClicked();
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -38,7 +38,6 @@ extern PanelLayoutData PanelLayout;
 extern std::atomic<ULONG> RepaintAllPending;
 // Number of lit segments of the processor-load bar, 0..10 (may be negative: none lit).
 extern std::atomic<LONG> CpuScale;
-extern std::atomic<ULONG> NoticeDismissed;
 
 void ComputePanelLayout(HWND panelWindow);
 void CreateClockWindow(HWND drawerWindow);
@@ -70,6 +69,8 @@ void LayOutPanel(LONG digitsWidth, LONG labelWidth, LONG screenHeight);
 inline constexpr LONG CLOCK_SIZE = 64;
 inline constexpr ULONG CLOCK_PIXELS_SIZE = CLOCK_SIZE * CLOCK_SIZE * 3;
 inline constexpr int SECONDS_SQUARE_COUNT = 14;
+// Every byte of a pale-gray picture, the panel's background.
+inline constexpr BYTE CLOCK_BACKGROUND_BYTE = 0xCC;
 
 // The clock picture's pixels: 64 rows of 64 blue-green-red pels, bottom row first. Made once
 // and kept for the life of the module; null only when it could not be allocated.
@@ -100,3 +101,17 @@ extern const RECTL SecondsSquares[SECONDS_SQUARE_COUNT];
 
 // DrawClock with a given reading of the wall clock.
 void DrawClockAt(const DATETIME& now);
+
+// ---- What the clock leaves to the mail watcher ---------------------------------------------
+
+// The mail watcher plugs itself in here, so that the clock knows nothing of mail: the look at
+// the mailbox at every new minute, whether a mail notice holds the clock window's picture, and
+// the rules of the clock window's clicks. Set before the update thread starts; unset, the clock
+// has no mail to care about.
+struct ClockMailLink {
+  void (*minuteTick)() = nullptr;
+  bool (*noticeShowing)() = nullptr;
+  void (*clicked)() = nullptr;
+  void (*doubleClicked)() = nullptr;
+};
+extern ClockMailLink ClockMail;

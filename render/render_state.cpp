@@ -4,7 +4,6 @@
 PanelLayoutData PanelLayout;
 std::atomic<ULONG> RepaintAllPending{0};
 std::atomic<LONG> CpuScale{0};
-std::atomic<ULONG> NoticeDismissed{0};
 
 BYTE* ClockPixels = nullptr;
 HWND ClockWindow;
@@ -24,6 +23,8 @@ POINTL DatePos;
 POINTL DateHighlightPos;
 POINTL DateShadowPos;
 
+ClockMailLink ClockMail;
+
 UCHAR LastMinuteSeen = 61;
 USHORT LitSquares = 0;
 
@@ -39,7 +40,6 @@ void ResetRenderForTest() {
   PanelLayout = PanelLayoutData{};
   RepaintAllPending = 0;
   CpuScale = 0;
-  NoticeDismissed = 0;
   ClockWindow = NULLHANDLE;
   ClockMemoryDC = NULLHANDLE;
   ClockMemoryPS = NULLHANDLE;

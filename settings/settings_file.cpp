@@ -1,6 +1,8 @@
 // The settings file beside the class library: 546 bytes, the record's eleven fields back to back,
 // integers little-endian.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -41,6 +43,12 @@ SettingsImage DefaultSettings() {
   return image;
 }
 
+// The file's 32-bit size field holds a larger size as the largest it can: after a restart the
+// unchanged mailbox still matches by its time, and a changed one counts as grown.
+LONG FileSize(LLONG size) {
+  return static_cast<LONG>(std::clamp<LLONG>(size, INT32_MIN, INT32_MAX));
+}
+
 SettingsImage CurrentSettings() {
   SettingsImage image;
   std::memcpy(image.signature, Settings.signature, sizeof image.signature);
@@ -50,7 +58,7 @@ SettingsImage CurrentSettings() {
   image.flags = Settings.flags.load(std::memory_order_relaxed);
   image.mailDelayMinutes = Settings.mailDelayMinutes.load(std::memory_order_relaxed);
   image.mailLoopMinutes = Settings.mailLoopMinutes.load(std::memory_order_relaxed);
-  image.mailSeenSize = Settings.mailSeenSize.load(std::memory_order_relaxed);
+  image.mailSeenSize = FileSize(Settings.mailSeenSize.load(std::memory_order_relaxed));
   image.mailSeenTime = Settings.mailSeenTime.load(std::memory_order_relaxed);
   std::lock_guard<std::mutex> lock(SettingsTextLock);
   std::memcpy(image.mailFile.data(), Settings.mailFile, SETTINGS_TEXT_SIZE);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process figures of pmshell with the panel on a real X server (Xvfb) and the real machine,
 # quiet: CPU seconds per minute, peak resident memory and context switches per second.
-#   bench/process/measure-pmshell.sh [build-dir] [seconds]
+#   bench/process/measure-pmshell.sh [build-dir] [seconds] [mail]
+# With "mail", the library runs from a scratch folder that is drive C:, watching a mailbox there
+# that already holds mail, so the mail notice's animation loops all the time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 seconds=${2:-60}
+mode=${3:-quiet}
 bin=$PWD/$build/bin
 [[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "build first: $bin has no pmshell" >&2; exit 1; }
 
@@ -20,7 +23,19 @@ xvfb=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display
 
-(cd "$bin" && ./setclass -r >/dev/null)
+library=$bin
+if [[ $mode == mail ]]; then
+  library=$work/lib
+  mkdir -p "$library"
+  cp "$bin/wplumars.dll" "$bin/wplumars.flm" "$library/"
+  echo "c = $work" >"$PMSHELL_HOME/drives"
+  head -c 5000 /dev/zero >"$work/inbox"
+  # The settings record: clock, seconds and mail watch on, no delay, a loop without end,
+  # nothing seen yet, the mailbox c:\inbox.
+  { printf 'qxt\0\3\0\0\0\0\0\x24\x02\0\0\x13\0\0\0'; head -c 16 /dev/zero
+    printf 'c:\\inbox'; head -c 248 /dev/zero; head -c 256 /dev/zero; } >"$library/wplumars.cfg"
+fi
+(cd "$library" && "$bin/setclass" -r >/dev/null)
 "$bin/pmshell" >/dev/null 2>&1 &
 shell=$!
 sleep 5  # let start-up and the first full redraw pass before measuring

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "metrics/metrics.h"
-#include "render/render.h"
 
 namespace {
 
@@ -74,35 +73,28 @@ TEST(FormatFigure, EveryMagnitudeFitsTheField) {
 
 class SetMetricTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetMetricsForTest();
-    ResetRenderForTest();
-  }
-  void TearDown() override {
-    ResetMetricsForTest();
-    ResetRenderForTest();
-  }
+  void SetUp() override { ResetMetricsForTest(); }
+  void TearDown() override { ResetMetricsForTest(); }
 };
 
-TEST_F(SetMetricTextTest, ItemGetsTextAndPositionOnItsRow) {
-  PanelLayout.ValueLeft = 17;
+TEST_F(SetMetricTextTest, ItemGetsTextAndKeepsItsPlace) {
   const struct {
     MetricId id;
     double value;
     const char* text;
-    LONG PanelLayoutData::*row;
   } cases[] = {
-      {METRIC_MEM, 12.34, "12.3", &PanelLayoutData::RowMemY},
-      {METRIC_SFS, 10.0, "10.0", &PanelLayoutData::RowSfsY},
-      {METRIC_ASS, -0.5, "-0.5", &PanelLayoutData::RowAssY},
-      {METRIC_CPU, 100.0, "100.0", &PanelLayoutData::RowCpuY},
+      {METRIC_MEM, 12.34, "12.3"},
+      {METRIC_SFS, 10.0, "10.0"},
+      {METRIC_ASS, -0.5, "-0.5"},
+      {METRIC_CPU, 100.0, "100.0"},
   };
   for (const auto& c : cases) {
+    MetricItem& item = MetricItems[c.id - METRIC_MEM];
+    item.textPos = POINTL{17, 4 * c.id};
     SetMetricText(c.id, c.value);
-    const MetricItem& item = MetricItems[c.id - METRIC_MEM];
     EXPECT_STREQ(item.text, c.text);
     EXPECT_EQ(item.textLength, static_cast<LONG>(std::strlen(c.text)));
-    EXPECT_EQ(item.textPos, (POINTL{17, PanelLayout.*c.row})) << c.text;
+    EXPECT_EQ(item.textPos, (POINTL{17, 4 * c.id})) << c.text;
   }
   EXPECT_EQ(RedrawMask.load(), 0u) << "the caller raises the bit";
 }

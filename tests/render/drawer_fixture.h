@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gpi/gpi.h"
+#include "mail/mail.h"
 #include "metrics/metrics.h"
 #include "panel/panel.h"
 #include "pm/win.h"
@@ -51,6 +52,7 @@ class DrawerTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    LinkMailToClock();
     ResetRenderForTest();
     ResetMetricsForTest();
     ResetSettingsForTest();

@@ -1,0 +1,38 @@
+// The mail watcher: the once-a-minute look at the mailbox file, the mail notice that plays an
+// animation in the clock window while new mail waits, the clock window's clicks on it, and the
+// start of the mail reader.
+//
+// Threads: CheckMailFile (and the start and stop of a notice that it decides on) runs on the
+// update thread; the click rules run on the clock window's thread; the detach step runs on the
+// thread that destroys the panel window while the update thread is paused. MailNoticeLock makes
+// the start and the stop of a notice, and the test of MailNoticeActive that decides on them, one
+// step, so that a click and a minute's check that coincide stop a notice once. The animation
+// thread never takes it: a stopper holds it while it waits for that thread to end. Lock order:
+// MailNoticeLock, then the animation's own mutex; the settings' text lock is never held with
+// either.
+#pragma once
+
+#include <atomic>
+
+#include "os2def.h"
+
+// A mail notice is showing in the clock window (its animation may have ended by itself).
+extern std::atomic<ULONG> MailNoticeActive;
+
+// Plugs the mail watcher into the clock: its minute's check, its hold on the clock window while
+// a notice shows, and the click rules below.
+void LinkMailToClock();
+
+// Run at every new minute of the wall clock, on the update thread.
+void CheckMailFile();
+// The rules of the clock window's single and double click.
+void MailClockClicked();
+void MailClockDoubleClicked();
+// The panel window is going away: a showing notice ends, and the seen values are lowered by one
+// so that the next look at the unchanged mailbox starts the notice again.
+void EndMailNoticeForDetach();
+// Starts the mail reader program in its own directory.
+void StartMailReader();
+
+// Back to the state of a freshly loaded library; ends a notice that is showing (tests only).
+void ResetMailForTest();

@@ -1,0 +1,184 @@
+// The mail animation thread: frames applied to the clock's picture, uploaded to its bitmap and
+// copied to the clock window, about 30 a second. The thread draws from outside the window's own
+// thread, so it uses only calls that never wait for that thread (a presentation space of its
+// own and a bitmap copy).
+#include "mail/mail_animation.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "gpi/gpi.h"
+#include "kernel/doscalls.h"
+#include "mail/animation_format.h"
+#include "mail/animation_player.h"
+#include "pm/win.h"
+#include "render/render.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr auto kFramePause = std::chrono::milliseconds(33);
+constexpr ULONG kThreadStack = 16384;
+constexpr char kExtension[] = "flm";
+constexpr std::size_t kExtensionLength = sizeof kExtension - 1;
+
+// One notice's animation at a time: the start and the stop run under the notice's lock, and a
+// stop waits for the thread. Lives as long as the process, since the thread may still be
+// ending while the process exits.
+struct MailAnimation {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stopRequested = false;
+  bool threadRunning = false;
+  ULONG framesShown = 0;
+  // The frame records (MailAnimationData): released by the thread when it ends by itself, or
+  // by the stop once the thread has ended.
+  std::unique_ptr<BYTE[]> records;
+  ULONG recordsSize = 0;
+  LONG frameCount = 0;
+};
+MailAnimation& Animation() {
+  static MailAnimation* animation = new MailAnimation;
+  return *animation;
+}
+
+BYTE MailAnimationHeader[MAIL_HEADER_SIZE];
+TID MailAnimationThread = 0;
+
+LONG FrameCountOf(const BYTE* header) {
+  const BYTE* p = header + MAIL_FRAME_COUNT_OFFSET;
+  return static_cast<LONG>(ULONG{p[0]} | ULONG{p[1]} << 8 | ULONG{p[2]} << 16 | ULONG{p[3]} << 24);
+}
+
+bool ReadExactly(HFILE file, void* buffer, ULONG size) {
+  ULONG read = 0;
+  return DosRead(file, buffer, size, &read) == NO_ERROR && read == size;
+}
+
+// Counts the frame just shown and pauses; answers true when a stop was asked for.
+bool PauseOrStop(MailAnimation& a) {
+  std::unique_lock lock(a.mutex);
+  ++a.framesShown;
+  a.changed.notify_all();
+  return a.changed.wait_for(lock, kFramePause, [&a] { return a.stopRequested; });
+}
+
+bool StopRequested(MailAnimation& a) {
+  std::lock_guard lock(a.mutex);
+  return a.stopRequested;
+}
+
+// The thread's body. Its player, with the two work areas, lies on the thread's stack.
+void PlayMailAnimation(ULONG) {
+  MailAnimation& a = Animation();
+  {
+    MailAnimationPlayer player(a.records.get(), a.recordsSize, a.frameCount);
+    while (!StopRequested(a) && player.ApplyNextFrame(ClockPixels)) {
+      ShowMailAnimationFrame();
+      if (PauseOrStop(a)) break;
+    }
+  }
+  std::lock_guard lock(a.mutex);
+  a.records.reset();
+  a.threadRunning = false;
+  a.changed.notify_all();
+}
+
+}  // namespace
+
+void ShowMailAnimationFrame() {
+  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
+  const HPS hps = WinGetPS(ClockWindow);
+  GpiBitBlt(hps, ClockMemoryPS, 3, ClockCopyPoints, ROP_SRCCOPY, BBO_IGNORE);
+  WinReleasePS(hps);
+}
+
+std::string MailAnimationFilePath() {
+  std::string path = ClassFilePath;
+  if (path.size() < kExtensionLength) return "";
+  path.replace(path.size() - kExtensionLength, kExtensionLength, kExtension);
+  return path;
+}
+
+void StartMailAnimation() {
+  if (ClockPixels == nullptr) return;
+  const std::string path = MailAnimationFilePath();
+  FILESTATUS3L status;
+  if (path.empty() || DosQueryPathInfo(path.c_str(), FIL_STANDARDL, &status, sizeof status) != 0 ||
+      status.cbFile < MAIL_FRAMES_OFFSET || status.cbFile - MAIL_FRAMES_OFFSET > 0x7FFFFFFF) {
+    return;
+  }
+  const ULONG recordsSize = static_cast<ULONG>(status.cbFile - MAIL_FRAMES_OFFSET);
+  std::unique_ptr<BYTE[]> records(new (std::nothrow) BYTE[recordsSize + 1]);
+  if (!records) return;
+
+  // Read whole into buffers of our own first, so that a file cut short meanwhile changes
+  // nothing.
+  HFILE file;
+  ULONG action = 0;
+  if (DosOpen(path.c_str(), &file, &action, 0, 0,
+              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+    return;
+  }
+  BYTE header[MAIL_HEADER_SIZE];
+  BYTE unused[MAIL_PICTURE_OFFSET - MAIL_HEADER_SIZE];
+  std::unique_ptr<BYTE[]> picture(new (std::nothrow) BYTE[CLOCK_PIXELS_SIZE]);
+  const bool whole = picture && ReadExactly(file, header, sizeof header) &&
+                     ReadExactly(file, unused, sizeof unused) &&
+                     ReadExactly(file, picture.get(), CLOCK_PIXELS_SIZE) &&
+                     ReadExactly(file, records.get(), recordsSize);
+  DosClose(file);
+  if (!whole) return;
+
+  std::memcpy(MailAnimationHeader, header, sizeof header);
+  std::memcpy(ClockPixels, picture.get(), CLOCK_PIXELS_SIZE);
+  MailAnimation& a = Animation();
+  {
+    std::lock_guard lock(a.mutex);
+    a.records = std::move(records);
+    a.recordsSize = recordsSize;
+    a.frameCount = FrameCountOf(MailAnimationHeader);
+    a.stopRequested = false;
+    a.threadRunning = true;
+    a.framesShown = 0;
+  }
+  if (DosCreateThread(&MailAnimationThread, PlayMailAnimation, 0, CREATE_READY, kThreadStack) !=
+      NO_ERROR) {
+    std::lock_guard lock(a.mutex);
+    a.records.reset();
+    a.threadRunning = false;
+  }
+}
+
+void StopMailAnimation() {
+  MailAnimation& a = Animation();
+  std::unique_lock lock(a.mutex);
+  a.stopRequested = true;
+  a.changed.notify_all();
+  a.changed.wait(lock, [&a] { return !a.threadRunning; });
+  a.records.reset();
+}
+
+ULONG MailAnimationFramesShown() {
+  MailAnimation& a = Animation();
+  std::lock_guard lock(a.mutex);
+  return a.framesShown;
+}
+
+ULONG WaitForMailAnimationFrames(ULONG count) {
+  MailAnimation& a = Animation();
+  std::unique_lock lock(a.mutex);
+  a.changed.wait(lock, [&] { return a.framesShown >= count || !a.threadRunning; });
+  return a.framesShown;
+}
+
+bool MailAnimationPlaying() {
+  MailAnimation& a = Animation();
+  std::lock_guard lock(a.mutex);
+  return a.threadRunning;
+}

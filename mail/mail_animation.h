@@ -1,0 +1,29 @@
+// The mail notice's animation: its file beside the class library, and the thread that plays it
+// into the clock window. A notice (mail/mail_notice.h) starts and stops it.
+#pragma once
+
+#include <string>
+
+#include "os2def.h"
+
+// The animation file: the settings file's path with "flm" for its last three characters.
+// Empty when there is no such path.
+std::string MailAnimationFilePath();
+
+// Loads the file and starts the thread that plays it. Leaves the clock's picture alone and
+// starts nothing when the file is missing, short or cannot be read whole.
+void StartMailAnimation();
+// Asks the thread to stop, waits until it has ended, and releases the frame records. The
+// thread stops before its next frame or during its pause, holding no lock.
+void StopMailAnimation();
+
+// Uploads ClockPixels to the clock's bitmap and copies it to the clock window at once. Made for
+// the animation thread: it never waits for the window's own thread.
+void ShowMailAnimationFrame();
+
+// Test hooks: frames shown since the last start; waits (without a time limit) until that many
+// frames were shown or the thread has ended, and answers the count then.
+ULONG MailAnimationFramesShown();
+ULONG WaitForMailAnimationFrames(ULONG count);
+// Whether the animation thread is running now.
+bool MailAnimationPlaying();

@@ -1,0 +1,22 @@
+// The start and the stop of a mail notice.
+#include "mail/mail_notice.h"
+
+#include <cstring>
+
+#include "mail/mail.h"
+#include "mail/mail_animation.h"
+#include "render/render.h"
+
+void StartMailNotice() {
+  // A missing or damaged animation still makes a notice: the clock stops being drawn and the
+  // clock window keeps its picture until the notice ends.
+  StartMailAnimation();
+  MailNoticeActive.store(1, std::memory_order_relaxed);
+}
+
+void StopMailNotice() {
+  StopMailAnimation();
+  if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
+  RepaintAllPending.store(1, std::memory_order_relaxed);
+  MailNoticeActive.store(0, std::memory_order_relaxed);
+}

@@ -1,0 +1,18 @@
+// Inside the mail watcher: the lock that makes the start and the stop of a notice one step with
+// the test that decides on them, and the two operations it guards.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "os2def.h"
+
+extern std::mutex MailNoticeLock;
+// The last single click on the clock window ended a notice.
+extern std::atomic<ULONG> NoticeDismissed;
+
+// Both are called with MailNoticeLock held. StartMailNotice loads the animation and starts its
+// thread; StopMailNotice ends that thread, gives the clock its background back and asks for a
+// full redraw.
+void StartMailNotice();
+void StopMailNotice();

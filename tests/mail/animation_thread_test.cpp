@@ -1,0 +1,116 @@
+// The animation thread in the clock window: it plays, ends by itself keeping its last frame, is
+// stopped by a click while frames play, and a missing or short file makes a notice without it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "mail_fixture.h"
+#include "records.h"
+
+namespace mailtest {
+namespace {
+
+class AnimationThreadTest : public MailTest {
+ protected:
+  // Frame i (1..4) paints the whole bottom row's first pel with the value 40 * i.
+  static Bytes FourFrames(USHORT firstFlags) {
+    std::vector<Bytes> frames;
+    for (int i = 1; i <= 4; ++i) {
+      const BYTE v = static_cast<BYTE>(40 * i);
+      frames.push_back(PlainFrame(i == 1 ? firstFlags : 0, {{0, v}, {1, v}, {2, v}}));
+    }
+    return AnimationFileOf(5, Bytes(CLOCK_PIXELS_SIZE, 0x10), Join(frames));
+  }
+
+  void StartNotice() {
+    WriteMailbox(10, 1797400000);
+    CheckMailFile();
+    ASSERT_TRUE(Active());
+  }
+};
+
+TEST_F(AnimationThreadTest, PlaysOnceAndKeepsTheLastFrame) {
+  WriteAnimation(FourFrames(0));
+  StartNotice();
+  EXPECT_EQ(WaitForMailAnimationFrames(100), 4u);
+  // Ended by itself: the notice stays, showing frame 4.
+  while (MailAnimationPlaying()) WaitForMailAnimationFrames(100);
+  EXPECT_TRUE(Active());
+  Bytes expected(CLOCK_PIXELS_SIZE, 0x10);
+  expected[0] = expected[1] = expected[2] = 160;
+  EXPECT_EQ(Pixels(), expected);
+  EXPECT_EQ(BitmapPixels(), expected);
+  EXPECT_EQ(pmhost::ReadPel(ClockWindow, 0, 0), 0xA0A0A0);
+  EXPECT_EQ(pmhost::ReadPel(ClockWindow, 1, 0), 0x101010);
+}
+
+TEST_F(AnimationThreadTest, ClickStopsTheThreadWhileFramesPlay) {
+  WriteAnimation(FourFrames(LOOP_START));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    StartNotice();
+    EXPECT_GE(WaitForMailAnimationFrames(6), 6u) << "loops without end";
+    RepaintAllPending = 0;
+    MailClockClicked();
+    EXPECT_FALSE(Active());
+    EXPECT_FALSE(MailAnimationPlaying());
+    EXPECT_EQ(Pixels(), Bytes(CLOCK_PIXELS_SIZE, CLOCK_BACKGROUND_BYTE));
+    EXPECT_EQ(RepaintAllPending.load(), 1u);
+    StartAfresh();
+  }
+}
+
+// A click and a minute's check that finds the mailbox gone, at the same moment, stop the notice
+// once.
+TEST_F(AnimationThreadTest, ClickAndCheckStopTogether) {
+  WriteAnimation(FourFrames(LOOP_START));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    StartAfresh();
+    StartNotice();
+    WaitForMailAnimationFrames(1);
+    fs::remove(Mailbox());
+    std::thread check(CheckMailFile);
+    MailClockClicked();
+    check.join();
+    EXPECT_FALSE(Active());
+    EXPECT_FALSE(MailAnimationPlaying());
+  }
+}
+
+TEST_F(AnimationThreadTest, MissingOrShortFileMakesANoticeWithoutAnimation) {
+  const struct {
+    const char* name;
+    std::size_t size;  // 0: no file
+  } cases[] = {{"no file", 0}, {"one byte short", MAIL_FRAMES_OFFSET - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAfresh();
+    fs::remove(AnimationFile());
+    if (c.size != 0) WriteAnimation(Bytes(c.size, 0x33));
+    std::memset(ClockPixels, 0x44, CLOCK_PIXELS_SIZE);
+    StartNotice();
+    EXPECT_FALSE(MailAnimationPlaying());
+    EXPECT_EQ(Pixels(), Bytes(CLOCK_PIXELS_SIZE, 0x44)) << "nothing of the file is used";
+  }
+}
+
+TEST_F(AnimationThreadTest, AnimationFileLiesBesideTheLibrary) {
+  const struct {
+    std::string settings;
+    std::string animation;
+  } cases[] = {
+      {"c:\\tools\\wplumars.cfg", "c:\\tools\\wplumars.flm"},
+      {"c:\\" + std::string(300, 'x') + "\\wplumars.cfg",
+       "c:\\" + std::string(300, 'x') + "\\wplumars.flm"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", c.settings.c_str());
+    EXPECT_EQ(MailAnimationFilePath(), c.animation);
+  }
+}
+
+}  // namespace
+}  // namespace mailtest

@@ -1,0 +1,74 @@
+// pmshell on a real X server, used as a person would: mail waits in the mailbox, the clock window
+// plays the notice, a double click on it ends the notice and starts the mail reader (a script
+// that writes where it runs) in its own directory.
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "display/xvfb_server.h"
+#include "process_fixture.h"
+
+namespace mailprocess {
+namespace {
+
+// The LaunchPad's drawer is 200 x 80 before the panel widens it; the clock window then lies at
+// (194, 8) from its lower left, so its middle is at (226, 40) from the drawer's top left.
+constexpr int kClockMiddleX = 226;
+constexpr int kClockMiddleY = 40;
+
+class MailXvfbTest : public ShellTest {};
+
+// What a writer put into the FIFO within `timeoutMs`; empty when nothing came.
+std::string ReadFifo(const std::string& fifo, int timeoutMs) {
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  std::string text;
+  pollfd p{fd, POLLIN, 0};
+  char buffer[4096];
+  while (poll(&p, 1, timeoutMs) > 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0 || text.back() == '\n') break;
+  }
+  close(fd);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST_F(MailXvfbTest, DoubleClickOnTheNoticeStartsTheReaderInItsDirectory) {
+  XvfbServer xvfb;
+  if (xvfb.name().empty()) GTEST_SKIP() << "no Xvfb";
+  const std::string fifo = root_ / "where";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteText(root_ / "Reader/reader.sh", "#!/bin/sh\npwd -P > '" + fifo + "'\n");
+  fs::permissions(root_ / "Reader/reader.sh", fs::perms::owner_all);
+  Install(SHOW_CLOCK | WATCH_MAIL | START_READER, "c:\\reader\\reader.sh");
+  WriteMailbox(5000);
+
+  auto env = Env();
+  env["DISPLAY"] = xvfb.name();
+  testing_process::Process shell({bin_ + "/pmshell", "--trace", "1"}, root_.path(), env);
+  ASSERT_TRUE(shell.ReadOutputUntil("wpRefreshDrawer")) << "the drawer is open";
+  const std::string display = "DISPLAY=" + xvfb.name() + " ";
+  const std::string click = display + "xdotool search --sync --name 'the system Lumaris' " +
+                            "mousemove --window %1 " + std::to_string(kClockMiddleX) + " " +
+                            std::to_string(kClockMiddleY) + " click --repeat 2 --delay 80 1";
+  // The notice starts at the update loop's first look at the mailbox, about a second after the
+  // drawer opens; a double click before it does nothing, so the person tries again.
+  std::string where;
+  for (int attempt = 0; attempt < 20 && where.empty(); ++attempt) {
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    where = ReadFifo(fifo, 500);
+  }
+  EXPECT_EQ(where, fs::canonical(root_ / "Reader").string());
+
+  shell.Signal(SIGTERM);
+  const auto result = shell.Finish();
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  // The click ended the notice, so the shell's end did not lower the seen values.
+  const std::string saved = ReadText(root_ / "lumaris/wplumars.cfg");
+  EXPECT_EQ(IntegerAt(saved, 26), 5000);
+  EXPECT_EQ(IntegerAt(saved, 30), kMailTime);
+}
+
+}  // namespace
+}  // namespace mailprocess
