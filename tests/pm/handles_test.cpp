@@ -1,6 +1,8 @@
 // One handle space: a handle of one kind, carried through a message parameter where its type is
 // lost, is refused where another kind is expected, exactly like a stale handle; a refused call
 // leaves its error for WinGetLastError on the calling thread only.
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "kernel/doscalls.h"
@@ -59,6 +61,30 @@ TEST_F(HandlesTest, TheLastErrorBelongsToTheThreadAndIsClearedByAsking) {
   HWND live = Make(HWND_DESKTOP, 0, 0, 20, 20);
   EXPECT_FALSE(WinSetWindowULong(live, 12345, 1));
   EXPECT_EQ(WinGetLastError(NULLHANDLE), PMERR_INVALID_PARAMETER);
+}
+
+}  // namespace
+
+namespace {
+
+// PMSHELL_TRACE is read once per process, so the traced call runs in a fresh one.
+TEST(TraceTest, ACallOnABadHandleIsTracedWhenItsAreaIsAsked) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("PMSHELL_TRACE", "gpi,pm", 1);
+        WinSetWindowText(HWND{0x10000123}, "x");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "pmshell\\[pm\\]: WinSetWindowText: no window 0x10000123");
+  EXPECT_EXIT(
+      {
+        setenv("PMSHELL_TRACE", "gpi", 1);
+        WinSetWindowText(HWND{0x10000123}, "x");
+        std::fprintf(stderr, "nothing else");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^nothing else$");
 }
 
 }  // namespace
