@@ -38,7 +38,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case WM_CLOSE:
-      WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
+      // Closing a window closes that window only: a program that ends with one of its windows
+      // says so in that window's procedure.
+      if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) WinDestroyWindow(hwnd);
       return 0;
     case WM_CONTEXTMENU: {
       // A child that has no menu of its own hands the request to its parent, in the parent's
