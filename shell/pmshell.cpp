@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(shell::kUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(shell::kHelp, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("pmshell (Lumaris) %s, host platform %s\n", LUMARIS_VERSION,
+                pmhost::PlatformVersion());
     return 0;
   }
   if (!options->machineFile.empty() &&

@@ -212,6 +212,9 @@ namespace pmhost {
 
 enum class DisplayKind { kHeadless, kX11 };
 
+// The release of the host platform, as "major.minor".
+const char* PlatformVersion();
+
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
 // $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
 // Called again once every top-level window is gone, it ends the previous display (closing its
