@@ -1,5 +1,6 @@
 // The Workplace Shell stand-in: shows a LaunchPad whose class may be replaced by a registered one,
 // and calls the class's methods at the moments of a LaunchPad's life.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,9 @@ bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& s
 
 int main(int argc, char** argv) {
   shell::BlockShutdownSignals();
+  // A display whose server has gone must not end the shell by a write into its dead socket:
+  // the display notices the loss and the shell ends in order.
+  signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto options = shell::ParseShellOptions(argc, argv, &error);
   if (!options) {

@@ -24,6 +24,8 @@ struct InputSink {
   virtual void Key(HWND topLevel, USHORT kcFlags, ULONG utf8, USHORT vk, ULONG timeMs) = 0;
   // The top-level window gained or lost the keyboard focus of the display.
   virtual void Focus(HWND topLevel, bool gained) = 0;
+  // The display went away (its server ended): every thread with windows is asked to end.
+  virtual void DisplayLost() {}
 };
 
 // Position of a top-level window in desktop pels (lower-left origin, y up).

@@ -9,8 +9,10 @@
 // is left to the display thread instead.
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -39,6 +41,7 @@ class X11Display final : public DisplayDriver {
       : out_(std::move(out)), sink_(sink), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     screenWidth_ = out_->ScreenWidth();
     screenHeight_ = out_->ScreenHeight();
+    out_->SetLostCallback([this] { Wake(); });
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -114,6 +117,7 @@ class X11Display final : public DisplayDriver {
       return;
     }
     std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
+    if (out_->lost()) return;
     {
       std::lock_guard<std::mutex> guard(lock_);
       releaserFlushing_ = true;
@@ -145,7 +149,7 @@ class X11Display final : public DisplayDriver {
     std::uint64_t wanted = ++requested_;
     syncWanted_ = wanted;
     Wake();
-    settled_.wait(guard, [&] { return done_ >= wanted || stop_; });
+    settled_.wait(guard, [&] { return done_ >= wanted || stop_ || out_->lost(); });
   }
 
   LONG ScreenWidth() const override { return screenWidth_; }
@@ -179,8 +183,12 @@ class X11Display final : public DisplayDriver {
       std::uint64_t seen;
       bool sync;
       {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         if (stop_) break;
+        if (out_->lost()) {
+          RunWithoutServer(guard);
+          break;
+        }
         seen = requested_;
         sync = syncWanted_ > done_;
       }
@@ -219,6 +227,7 @@ class X11Display final : public DisplayDriver {
       }
       poll(fds, 2, -1);
       readable = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      if (readable && ServerHungUp(fds[0].fd)) out_->MarkLost();
       if (fds[1].revents & POLLIN) {
         std::uint64_t count;
         ssize_t n = read(wakeFd_, &count, sizeof count);
@@ -229,6 +238,34 @@ class X11Display final : public DisplayDriver {
     for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
     shown_.clear();
     XFlush(dpy);
+  }
+
+  // Whether the server closed the connection: readable, yet nothing to read. Found here, the
+  // loss is handled before Xlib reads and fails.
+  static bool ServerHungUp(int fd) {
+    char c;
+    ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
+
+  // The server is gone: every window's owner is told once, so the program can end in order
+  // (the windows' classes save their work), and the thread only answers Settle() until the
+  // driver ends. Called and returns with lock_ held.
+  void RunWithoutServer(std::unique_lock<std::mutex>& guard) {
+    guard.unlock();
+    sink_->DisplayLost();
+    guard.lock();
+    pollfd wake{wakeFd_, POLLIN, 0};
+    while (!stop_) {
+      done_ = requested_;
+      settled_.notify_all();
+      guard.unlock();
+      poll(&wake, 1, -1);
+      std::uint64_t count;
+      ssize_t n = read(wakeFd_, &count, sizeof count);
+      (void)n;
+      guard.lock();
+    }
   }
 
   void ApplyRequests() {

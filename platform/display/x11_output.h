@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +54,15 @@ class X11Output {
 
   Atom deleteWindowAtom() const { return wmDeleteWindow_; }
 
+  // The server went away (it ended, or the session did). Noticed by the display thread from the
+  // socket, or by Xlib on a failed read or write; from then on the connection's descriptor
+  // points at /dev/null, so nothing writes into the dead socket, and Xlib's calls do nothing.
+  bool lost() const { return lost_.load(std::memory_order_acquire); }
+  void MarkLost();
+  // Called (from any thread, inside Xlib) when Xlib finds the connection broken. Must only
+  // note it: the caller may hold any lock.
+  void SetLostCallback(std::function<void()> callback) { onLost_ = std::move(callback); }
+
  private:
   X11Output() = default;
   bool EnsureImage(X11Window* w, int width, int height);
@@ -65,6 +76,8 @@ class X11Output {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom wmDeleteWindow_ = 0;
+  std::atomic<bool> lost_{false};
+  std::function<void()> onLost_;
 };
 
 }  // namespace pmhost

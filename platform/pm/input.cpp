@@ -1,8 +1,10 @@
 // Mouse input: presses and releases from a display become button messages for the deepest
 // visible window under the pointer, plus the clicks, double clicks and context menu requests
 // that follow from them. Everything here only posts; nothing waits for a window's owner.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "pm/window_manager.h"
 
@@ -116,6 +118,22 @@ class WindowInput final : public InputSink {
   }
 
   void Focus(HWND, bool) override {}
+
+  // Like the end of a session: each thread that owns a top-level window gets WM_QUIT once, and
+  // its message loop ends so that the program closes its windows in its own order.
+  void DisplayLost() override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    std::vector<MessageQueue*> told;
+    for (Window* top : Wm().topLevels) {
+      MessageQueue* q = top->queue.get();
+      if (q == nullptr || std::find(told.begin(), told.end(), q) != told.end()) continue;
+      told.push_back(q);
+      QMSG qmsg{};
+      qmsg.msg = WM_QUIT;
+      qmsg.time = InputClockMs();
+      q->Post(qmsg);
+    }
+  }
 
   void Close(HWND topLevel) override {
     std::lock_guard<std::mutex> guard(Wm().lock);
