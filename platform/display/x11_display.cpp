@@ -388,7 +388,7 @@ class X11Display final : public DisplayDriver {
 }  // namespace
 
 std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error) {
-  int scale = 1;
+  int scale = 0;  // unless set: from the server's font resolution
   if (const char* s = std::getenv("PMSHELL_SCALE")) {
     int n = std::atoi(s);
     if (n >= 1 && n <= 8) scale = n;

@@ -1,5 +1,6 @@
 #include "display/x11_output.h"
 
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sys/ipc.h>
@@ -34,6 +35,24 @@ int QuietIOError(::Display*) {
 
 void NoteLostConnection(::Display*, void* output) {
   static_cast<X11Output*>(output)->MarkLost();
+}
+
+// The scale that the desktop's font resolution asks for: Xft.dpi in the server's resources, one
+// step for each 96 dots per inch (2 from 192 on); 1 without the resource.
+int ScaleFromXftDpi(::Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (resources == nullptr) return 1;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  char* type = nullptr;
+  XrmValue value{};
+  int scale = 1;
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) == True && value.addr != nullptr) {
+    double dpi = std::strtod(value.addr, nullptr);
+    if (dpi >= 96) scale = static_cast<int>(dpi / 96);
+  }
+  XrmDestroyDatabase(db);
+  return scale;
 }
 
 constexpr unsigned long kSmallAreaPixels = 128 * 128;
@@ -92,7 +111,7 @@ std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, s
     if (error != nullptr) *error = "the X display has no 24-bit true-colour visual";
     return nullptr;
   }
-  out->scale_ = std::clamp(scale, 1, 8);
+  out->scale_ = std::clamp(scale > 0 ? scale : ScaleFromXftDpi(display), 1, 8);
   out->useShm_ = XShmQueryExtension(display) == True;
   out->gc_ = XCreateGC(display, RootWindow(display, out->screen_), 0, nullptr);
   out->wmDeleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);

@@ -28,7 +28,8 @@ struct X11Window {
 
 class X11Output {
  public:
-  // Null when the server in `displayName` (null: $DISPLAY) cannot be reached.
+  // Null when the server in `displayName` (null: $DISPLAY) cannot be reached. A scale of 0
+  // follows the server's Xft.dpi.
   static std::unique_ptr<X11Output> Open(const char* displayName, int scale, std::string* error);
   ~X11Output();
 

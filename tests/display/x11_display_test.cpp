@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -339,6 +340,27 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
                                        WM_BUTTON1DBLCLK, WM_BUTTON1UP}));
   WinDestroyWindow(top);
   target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, WithoutAScaleGivenTheServersXftDpiChoosesIt) {
+  Atom resources = XInternAtom(x_, "RESOURCE_MANAGER", False);
+  struct Case {
+    const char* resources;
+    LONG screenHeight;
+  } cases[] = {{"Xft.dpi:\t96\n", 1024}, {"Xft.dpi:\t191\n", 1024}, {"Xft.dpi:\t192\n", 512}};
+  unsetenv("PMSHELL_SCALE");
+  for (const Case& c : cases) {
+    XChangeProperty(x_, DefaultRootWindow(x_), resources, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(c.resources),
+                    static_cast<int>(std::strlen(c.resources)));
+    XSync(x_, False);
+    ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), c.screenHeight) << c.resources;
+  }
+  XDeleteProperty(x_, DefaultRootWindow(x_), resources);
+  XSync(x_, False);
+  ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1024);
 }
 
 TEST_F(X11DisplayTest, TheScaleEnlargesPelForPelAndInputComesBackInPels) {
