@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
   {
     shell::ShutdownWatcher watcher(queue, options->seconds);
     QMSG qmsg;
-    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+      if (!shell::HandleMoveInput(qmsg)) WinDispatchMsg(hab, &qmsg);
+    }
     ok = CloseLaunchPad(windows, options->snapshotFile);
   }
   // The object outlives its windows on purpose: a class may still look at it while they go.

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/x11_monitors.h"
 #include "display/x11_output.h"
 
 namespace pmhost {
@@ -150,6 +151,16 @@ class X11Display final : public DisplayDriver {
     syncWanted_ = wanted;
     Wake();
     settled_.wait(guard, [&] { return done_ >= wanted || stop_ || out_->lost(); });
+  }
+
+  std::vector<RECTL> Monitors() override {
+    std::vector<RECTL> monitors;
+    {
+      std::lock_guard<std::mutex> xGuard(xLock_);
+      if (!out_->lost()) monitors = QueryX11Monitors(out_->display(), out_->scale());
+    }
+    if (monitors.empty()) monitors = DisplayDriver::Monitors();
+    return monitors;
   }
 
   LONG ScreenWidth() const override { return screenWidth_; }
@@ -311,11 +322,14 @@ class X11Display final : public DisplayDriver {
     bool down = false;
     LONG x = 0, y = 0;
     ULONG timeMs = 0;
+    bool motion = false;  // x and y in desktop pels
   };
 
   void Deliver(const InputEvent& e) {
     if (e.close) {
       sink_->Close(e.window);
+    } else if (e.motion) {
+      sink_->Motion(e.x, e.y, e.timeMs);
     } else {
       sink_->Button(e.window, e.button, e.down, e.x, e.y, e.timeMs);
     }
@@ -349,6 +363,19 @@ class X11Display final : public DisplayDriver {
           LONG y = s.cy - 1 - ev.xbutton.y / scale;
           input->push_back(InputEvent{hwnd, false, button, ev.type == ButtonPress, x, y,
                                       static_cast<ULONG>(ev.xbutton.time)});
+          break;
+        }
+        case MotionNotify: {
+          // Only where the pointer is now matters; a run of motions becomes the last one.
+          if (!input->empty() && input->back().motion) input->pop_back();
+          LONG x = ev.xmotion.x_root / scale;
+          LONG y = screenHeight_ - 1 - ev.xmotion.y_root / scale;
+          InputEvent moved{hwnd};
+          moved.motion = true;
+          moved.x = x;
+          moved.y = y;
+          moved.timeMs = static_cast<ULONG>(ev.xmotion.time);
+          input->push_back(moved);
           break;
         }
         case ClientMessage:

@@ -151,7 +151,10 @@ X11Window* X11Output::CreateWindow(const TopLevelPlace& place, const std::string
   w->xid =
       XCreateSimpleWindow(display_, RootWindow(display_, screen_), place.x * scale_, top, width,
                           height, 0, BlackPixel(display_, screen_), BlackPixel(display_, screen_));
-  XSelectInput(display_, w->xid, ButtonPressMask | ButtonReleaseMask | ExposureMask);
+  // Motion only while a button is held: that is all a drag needs, and a pointer passing over
+  // the panel wakes nothing.
+  XSelectInput(display_, w->xid,
+               ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | ExposureMask);
   Atom protocols[] = {wmDeleteWindow_};
   XSetWMProtocols(display_, w->xid, protocols, 1);
   SetTitle(w, title);

@@ -17,8 +17,10 @@ constexpr LONG kClickSlop = 4;
 struct ButtonState {
   bool pressed = false;
   bool pressWasDoubleClick = false;
+  bool moved = false;  // the pointer left the press's place: a drag, which makes no click
   HWND pressWindow;
   LONG pressX = 0, pressY = 0;  // top-level pels
+  POINTL pressDesktop;          // desktop pels
   HWND clickWindow;             // the last single click, a double click's first half
   ULONG clickTime = 0;
   LONG clickX = 0, clickY = 0;
@@ -82,11 +84,13 @@ class WindowInput final : public InputSink {
       s.pressWindow = target->self;
       s.pressX = x;
       s.pressY = y;
+      s.pressDesktop = screen;
+      s.moved = false;
       PostLocked(target, dbl ? m.dblclk : m.down, where, timeMs, screen);
       return;
     }
     PostLocked(target, m.up, where, timeMs, screen);
-    bool click = s.pressed && !s.pressWasDoubleClick && s.pressWindow == target->self &&
+    bool click = s.pressed && !s.pressWasDoubleClick && !s.moved && s.pressWindow == target->self &&
                  Near(x, y, s.pressX, s.pressY);
     s.pressed = false;
     if (!click) {
@@ -99,6 +103,25 @@ class WindowInput final : public InputSink {
     s.clickTime = timeMs;
     s.clickX = x;
     s.clickY = y;
+  }
+
+  // While a button is held, the pointer's moves go to the window it was pressed on, as
+  // WM_MOUSEMOVE in that window's pels with the desktop position in the message's point: the
+  // window may move under the pointer meanwhile (a drag), and the desktop position stays true.
+  void Motion(LONG x, LONG y, ULONG timeMs) override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    for (ButtonState& s : state_) {
+      if (!s.pressed) continue;
+      if (!Near(x, y, s.pressDesktop.x, s.pressDesktop.y)) s.moved = true;
+      Window* target = FindWindowLocked(s.pressWindow);
+      if (target == nullptr) return;
+      Window* top = TopLevelOf(target);
+      POINTL origin = SurfaceOriginLocked(target);
+      MPARAM where = MPFROM2SHORT(static_cast<SHORT>(x - top->x - origin.x),
+                                  static_cast<SHORT>(y - top->y - origin.y));
+      PostLocked(target, WM_MOUSEMOVE, where, timeMs, {x, y});
+      return;
+    }
   }
 
   // Keys go to the top-level window's focus window when it has one, else to the top-level.
@@ -183,6 +206,10 @@ void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG time
 
 void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
   InjectButtonAt(hwnd, button, down, x, y, InputClockMs());
+}
+
+void InjectPointerMove(LONG x, LONG y) {
+  WindowInputSink().Motion(x, y, InputClockMs());
 }
 
 void InjectClose(HWND topLevel) {
