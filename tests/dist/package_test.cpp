@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
@@ -74,7 +73,7 @@ TEST_F(Package, HoldsTheProgramsTheLibrariesAndTheirPages) {
   }
 }
 
-TEST_F(Package, AUserRegistersAndRunsTheInstalledPanel) {
+TEST_F(Package, AUserRegistersRunsAndRemovesTheInstalledPanel) {
   passwd* nobody = getpwnam("nobody");
   if (getuid() != 0 || nobody == nullptr) {
     GTEST_SKIP() << "needs root and the user nobody to run as an ordinary user";
@@ -84,20 +83,37 @@ TEST_F(Package, AUserRegistersAndRunsTheInstalledPanel) {
   ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   fs::permissions(scratch_->path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  std::ostringstream script;
-  script << "lumaris-setup && pmshell --headless --seconds 2";
   std::string uid = std::to_string(nobody->pw_uid), gid = std::to_string(nobody->pw_gid);
-  auto run = testing_process::Run(
-      {"/usr/bin/env", "setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups", "env", "-i",
-       "HOME=" + home, "PATH=" + Root("/usr/bin") + ":/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0",
-       "sh", "-c", script.str()},
-      home, {});
+  auto asNobody = [&](const std::string& script) {
+    return testing_process::Run(
+        {"/usr/bin/env", "setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups", "env",
+         "-i", "HOME=" + home, "PATH=" + Root("/usr/bin") + ":/usr/bin:/bin",
+         "ASAN_OPTIONS=detect_leaks=0", "sh", "-c", script},
+        home, {});
+  };
+  std::string folder = home + "/.local/share/lumaris";
+  std::string autostart = home + "/.config/autostart/lumaris.desktop";
+
+  auto run = asNobody("lumaris-setup --autostart && pmshell --headless --seconds 2");
   EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("replaced LaunchPad with Lumaris !"), std::string::npos) << run.out;
-  std::string folder = home + "/.local/share/lumaris";
   EXPECT_TRUE(fs::is_symlink(folder + "/wplumars.dll"));
   EXPECT_TRUE(fs::is_regular_file(folder + "/wplumars.cfg")) << run.out << run.err;
-  EXPECT_TRUE(fs::is_regular_file(home + "/.config/pmshell/classes"));
+  // Registered in the user's folder, as an OS/2 path.
+  EXPECT_NE(testing_scratch::ReadText(home + "/.config/pmshell/classes")
+                .find("\\.local\\share\\lumaris\\wplumars.dll"),
+            std::string::npos);
+  EXPECT_NE(testing_scratch::ReadText(autostart).find("Exec=pmshell"), std::string::npos);
+
+  // Undone, except for the user's settings.
+  auto removed = asNobody("lumaris-setup --remove");
+  EXPECT_EQ(removed.exitStatus, 0) << removed.out << removed.err;
+  EXPECT_NE(removed.out.find("replaced Lumaris with LaunchPad !"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/wplumars.dll")));
+  EXPECT_FALSE(fs::exists(autostart));
+  EXPECT_TRUE(fs::is_regular_file(folder + "/wplumars.cfg"));
+  EXPECT_EQ(testing_scratch::ReadText(home + "/.config/pmshell/classes").find("WPLumaris"),
+            std::string::npos);
 }
 
 }  // namespace
