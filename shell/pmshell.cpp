@@ -1,5 +1,6 @@
 // The Workplace Shell stand-in: shows a LaunchPad whose class may be replaced by a registered one,
 // and calls the class's methods at the moments of a LaunchPad's life.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,9 @@ bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& s
 
 int main(int argc, char** argv) {
   shell::BlockShutdownSignals();
+  // A display whose server has gone must not end the shell by a write into its dead socket:
+  // the display notices the loss and the shell ends in order.
+  signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto options = shell::ParseShellOptions(argc, argv, &error);
   if (!options) {
@@ -65,6 +69,13 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(shell::kUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(shell::kHelp, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("pmshell (Lumaris) %s, host platform %s\n", LUMARIS_VERSION,
+                pmhost::PlatformVersion());
     return 0;
   }
   if (!options->machineFile.empty() &&
@@ -97,7 +108,9 @@ int main(int argc, char** argv) {
   {
     shell::ShutdownWatcher watcher(queue, options->seconds);
     QMSG qmsg;
-    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+      if (!shell::HandleMoveInput(qmsg)) WinDispatchMsg(hab, &qmsg);
+    }
     ok = CloseLaunchPad(windows, options->snapshotFile);
   }
   // The object outlives its windows on purpose: a class may still look at it while they go.

@@ -28,6 +28,10 @@ std::optional<ShellOptions> ParseShellOptions(int argc, const char* const* argv,
       options.help = true;
       continue;
     }
+    if (option == "--version") {
+      options.version = true;
+      continue;
+    }
     bool takesValue = option == "--machine" || option == "--seconds" || option == "--snapshot" ||
                       option == "--trace";
     if (!takesValue) {

@@ -13,11 +13,29 @@ struct ShellOptions {
   std::string snapshotFile;  // empty: no snapshot
   long traceLevel = 0;
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr const char* kUsage =
     "usage: pmshell [--headless] [--machine FILE] [--seconds N] [--snapshot FILE.png] "
-    "[--trace N]\n";
+    "[--trace N]\n"
+    "       pmshell --help | --version\n";
+
+// What --help prints: the usage, then one line for each option.
+inline constexpr const char* kHelp =
+    "Shows the LaunchPad with its drawer on the X display and runs the class registered to\n"
+    "replace it.\n"
+    "\n"
+    "  --headless          draw into memory only, even when DISPLAY is set\n"
+    "  --machine FILE      read every machine figure from a simulated machine file\n"
+    "  --seconds N         end in order after N seconds\n"
+    "  --snapshot FILE.png write a picture of the pad and drawer when ending\n"
+    "  --trace N           trace level of the object model (0: none)\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "Environment: PMSHELL_HOME (default ~/.config/pmshell), PMSHELL_MACHINE, PMSHELL_SCALE,\n"
+    "PMSHELL_JOURNAL, DISPLAY. See pmshell(1).\n";
 
 // The options, or nothing with *error naming the argument at fault.
 std::optional<ShellOptions> ParseShellOptions(int argc, const char* const* argv,

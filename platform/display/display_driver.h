@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/surface.h"
 #include "os2def.h"
@@ -24,6 +25,10 @@ struct InputSink {
   virtual void Key(HWND topLevel, USHORT kcFlags, ULONG utf8, USHORT vk, ULONG timeMs) = 0;
   // The top-level window gained or lost the keyboard focus of the display.
   virtual void Focus(HWND topLevel, bool gained) = 0;
+  // The pointer moved to (x, y) in desktop pels while a button is held, at `timeMs`.
+  virtual void Motion(LONG x, LONG y, ULONG timeMs) { (void)x, (void)y, (void)timeMs; }
+  // The display went away (its server ended): every thread with windows is asked to end.
+  virtual void DisplayLost() {}
 };
 
 // Position of a top-level window in desktop pels (lower-left origin, y up).
@@ -57,6 +62,9 @@ class DisplayDriver {
     return true;
   }
   virtual std::string ClipboardText() { return clipboard_; }
+  // The monitors' areas in desktop pels, the primary one first; without monitors of its own a
+  // display is one monitor as large as the screen.
+  virtual std::vector<RECTL> Monitors() { return {RECTL{0, 0, ScreenWidth(), ScreenHeight()}}; }
   virtual LONG ScreenWidth() const = 0;
   virtual LONG ScreenHeight() const = 0;
 

@@ -10,8 +10,10 @@
 // is left to the display thread instead.
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -21,6 +23,7 @@
 
 #include "display/x11_clipboard.h"
 #include "display/x11_keyboard.h"
+#include "display/x11_monitors.h"
 #include "display/x11_output.h"
 
 namespace pmhost {
@@ -46,6 +49,7 @@ class X11Display final : public DisplayDriver {
       std::lock_guard<std::mutex> guard(lock_);
       Request();
     });
+    out_->SetLostCallback([this] { Wake(); });
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -125,6 +129,7 @@ class X11Display final : public DisplayDriver {
       return;
     }
     std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
+    if (out_->lost()) return;
     {
       std::lock_guard<std::mutex> guard(lock_);
       releaserFlushing_ = true;
@@ -156,7 +161,17 @@ class X11Display final : public DisplayDriver {
     std::uint64_t wanted = ++requested_;
     syncWanted_ = wanted;
     Wake();
-    settled_.wait(guard, [&] { return done_ >= wanted || stop_; });
+    settled_.wait(guard, [&] { return done_ >= wanted || stop_ || out_->lost(); });
+  }
+
+  std::vector<RECTL> Monitors() override {
+    std::vector<RECTL> monitors;
+    {
+      std::lock_guard<std::mutex> xGuard(xLock_);
+      if (!out_->lost()) monitors = QueryX11Monitors(out_->display(), out_->scale());
+    }
+    if (monitors.empty()) monitors = DisplayDriver::Monitors();
+    return monitors;
   }
 
   // Waits for the display thread (never for a window's owner), at most X11Clipboard::kWait.
@@ -194,8 +209,12 @@ class X11Display final : public DisplayDriver {
       std::uint64_t seen;
       bool sync;
       {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         if (stop_) break;
+        if (out_->lost()) {
+          RunWithoutServer(guard);
+          break;
+        }
         seen = requested_;
         sync = syncWanted_ > done_;
       }
@@ -235,6 +254,7 @@ class X11Display final : public DisplayDriver {
       }
       poll(fds, 2, -1);
       readable = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      if (readable && ServerHungUp(fds[0].fd)) out_->MarkLost();
       if (fds[1].revents & POLLIN) {
         std::uint64_t count;
         ssize_t n = read(wakeFd_, &count, sizeof count);
@@ -245,6 +265,34 @@ class X11Display final : public DisplayDriver {
     for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
     shown_.clear();
     XFlush(dpy);
+  }
+
+  // Whether the server closed the connection: readable, yet nothing to read. Found here, the
+  // loss is handled before Xlib reads and fails.
+  static bool ServerHungUp(int fd) {
+    char c;
+    ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
+
+  // The server is gone: every window's owner is told once, so the program can end in order
+  // (the windows' classes save their work), and the thread only answers Settle() until the
+  // driver ends. Called and returns with lock_ held.
+  void RunWithoutServer(std::unique_lock<std::mutex>& guard) {
+    guard.unlock();
+    sink_->DisplayLost();
+    guard.lock();
+    pollfd wake{wakeFd_, POLLIN, 0};
+    while (!stop_) {
+      done_ = requested_;
+      settled_.notify_all();
+      guard.unlock();
+      poll(&wake, 1, -1);
+      std::uint64_t count;
+      ssize_t n = read(wakeFd_, &count, sizeof count);
+      (void)n;
+      guard.lock();
+    }
   }
 
   void ApplyRequests() {
@@ -293,6 +341,7 @@ class X11Display final : public DisplayDriver {
     bool key = false;
     PlatformKey pressed{};
     bool focus = false, gained = false;
+    bool motion = false;  // x and y in desktop pels
   };
 
   void Deliver(const InputEvent& e) {
@@ -302,6 +351,8 @@ class X11Display final : public DisplayDriver {
       sink_->Key(e.window, e.pressed.kcFlags, e.pressed.utf8, e.pressed.vk, e.timeMs);
     } else if (e.focus) {
       sink_->Focus(e.window, e.gained);
+    } else if (e.motion) {
+      sink_->Motion(e.x, e.y, e.timeMs);
     } else {
       sink_->Button(e.window, e.button, e.down, e.x, e.y, e.timeMs);
     }
@@ -363,6 +414,19 @@ class X11Display final : public DisplayDriver {
             input->push_back(e);
           }
           break;
+        case MotionNotify: {
+          // Only where the pointer is now matters; a run of motions becomes the last one.
+          if (!input->empty() && input->back().motion) input->pop_back();
+          LONG x = ev.xmotion.x_root / scale;
+          LONG y = screenHeight_ - 1 - ev.xmotion.y_root / scale;
+          InputEvent moved{hwnd};
+          moved.motion = true;
+          moved.x = x;
+          moved.y = y;
+          moved.timeMs = static_cast<ULONG>(ev.xmotion.time);
+          input->push_back(moved);
+          break;
+        }
         case ClientMessage:
           if (static_cast<Atom>(ev.xclient.data.l[0]) == out_->deleteWindowAtom()) {
             input->push_back(InputEvent{hwnd, true});
@@ -401,7 +465,7 @@ class X11Display final : public DisplayDriver {
 }  // namespace
 
 std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error) {
-  int scale = 1;
+  int scale = 0;  // unless set: from the server's font resolution
   if (const char* s = std::getenv("PMSHELL_SCALE")) {
     int n = std::atoi(s);
     if (n >= 1 && n <= 8) scale = n;

@@ -1,13 +1,17 @@
 #include "display/x11_output.h"
 
-#include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "display/x11_properties.h"
 
 namespace pmhost {
 namespace {
@@ -20,13 +24,38 @@ int NoteShmError(::Display*, XErrorEvent*) {
   return 0;
 }
 
-constexpr unsigned long kSmallAreaPixels = 128 * 128;
+// Xlib calls the I/O error handler, then the exit handler, when the connection breaks. The
+// default exit handler ends the process at once, with no chance to save; ours notes the loss
+// and returns, after which Xlib treats the connection as dead and its calls do nothing. The
+// shell then ends in order from its own thread. The message the default handler prints is left
+// out: the shell reports the display's end itself.
+int QuietIOError(::Display*) {
+  return 0;
+}
 
-struct MotifWmHints {
-  unsigned long flags, functions, decorations;
-  long inputMode;
-  unsigned long status;
-};
+void NoteLostConnection(::Display*, void* output) {
+  static_cast<X11Output*>(output)->MarkLost();
+}
+
+// The scale that the desktop's font resolution asks for: Xft.dpi in the server's resources, one
+// step for each 96 dots per inch (2 from 192 on); 1 without the resource.
+int ScaleFromXftDpi(::Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (resources == nullptr) return 1;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  char* type = nullptr;
+  XrmValue value{};
+  int scale = 1;
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) == True && value.addr != nullptr) {
+    double dpi = std::strtod(value.addr, nullptr);
+    if (dpi >= 96) scale = static_cast<int>(dpi / 96);
+  }
+  XrmDestroyDatabase(db);
+  return scale;
+}
+
+constexpr unsigned long kSmallAreaPixels = 128 * 128;
 
 // Narrows rows [*firstRow, *lastRow) and the area's columns to the pels of `pels` that differ
 // from `image` (same layout, 32 bits a pel, scale 1); false when none differs.
@@ -82,10 +111,12 @@ std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, s
     if (error != nullptr) *error = "the X display has no 24-bit true-colour visual";
     return nullptr;
   }
-  out->scale_ = std::clamp(scale, 1, 8);
+  out->scale_ = std::clamp(scale > 0 ? scale : ScaleFromXftDpi(display), 1, 8);
   out->useShm_ = XShmQueryExtension(display) == True;
   out->gc_ = XCreateGC(display, RootWindow(display, out->screen_), 0, nullptr);
   out->wmDeleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetIOErrorHandler(QuietIOError);
+  XSetIOErrorExitHandler(display, NoteLostConnection, out.get());
   return out;
 }
 
@@ -93,6 +124,16 @@ X11Output::~X11Output() {
   if (display_ == nullptr) return;
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   XCloseDisplay(display_);
+}
+
+void X11Output::MarkLost() {
+  if (lost_.exchange(true, std::memory_order_acq_rel)) return;
+  int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull >= 0) {
+    dup3(devNull, ConnectionNumber(display_), O_CLOEXEC);
+    close(devNull);
+  }
+  if (onLost_) onLost_();
 }
 
 LONG X11Output::ScreenWidth() const {
@@ -110,11 +151,16 @@ X11Window* X11Output::CreateWindow(const TopLevelPlace& place, const std::string
   w->xid =
       XCreateSimpleWindow(display_, RootWindow(display_, screen_), place.x * scale_, top, width,
                           height, 0, BlackPixel(display_, screen_), BlackPixel(display_, screen_));
+  // Motion only while a button is held: that is all a drag needs, and a pointer passing over
+  // the panel wakes nothing.
   XSelectInput(display_, w->xid,
-               ButtonPressMask | ButtonReleaseMask | ExposureMask | KeyPressMask | FocusChangeMask);
+               ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | ExposureMask |
+                   KeyPressMask | FocusChangeMask);
   Atom protocols[] = {wmDeleteWindow_};
   XSetWMProtocols(display_, w->xid, protocols, 1);
   SetTitle(w, title);
+  SetWindowIdentity(display_, w->xid);
+  SetWindowKind(display_, w->xid, false);
   // Mapped by the first Place, after the caller has set the decoration hints: a window
   // manager reads those when the window first appears.
   TopLevelPlace unmapped = place;
@@ -159,29 +205,7 @@ void X11Output::SetTitle(X11Window* w, const std::string& title) {
 }
 
 void X11Output::SetUndecorated(X11Window* w, bool undecorated) {
-  Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-  Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-  Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
-  MotifWmHints hints{2, 0, undecorated ? 0ul : 1ul, 0, 0};  // flags: decorations given
-  XChangeProperty(display_, w->xid, motif, motif, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&hints), 5);
-  if (undecorated) {
-    XChangeProperty(display_, w->xid, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&above), 1);
-  } else {
-    XDeleteProperty(display_, w->xid, state);
-  }
-  // A mapped window changes state through the window manager.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w->xid;
-  e.xclient.message_type = state;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = undecorated ? 1 : 0;  // add or remove
-  e.xclient.data.l[1] = static_cast<long>(above);
-  e.xclient.data.l[3] = 1;
-  XSendEvent(display_, RootWindow(display_, screen_), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  SetWindowKind(display_, w->xid, undecorated);
 }
 
 bool X11Output::EnsureImage(X11Window* w, int width, int height) {

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,7 +28,8 @@ struct X11Window {
 
 class X11Output {
  public:
-  // Null when the server in `displayName` (null: $DISPLAY) cannot be reached.
+  // Null when the server in `displayName` (null: $DISPLAY) cannot be reached. A scale of 0
+  // follows the server's Xft.dpi.
   static std::unique_ptr<X11Output> Open(const char* displayName, int scale, std::string* error);
   ~X11Output();
 
@@ -52,6 +55,15 @@ class X11Output {
 
   Atom deleteWindowAtom() const { return wmDeleteWindow_; }
 
+  // The server went away (it ended, or the session did). Noticed by the display thread from the
+  // socket, or by Xlib on a failed read or write; from then on the connection's descriptor
+  // points at /dev/null, so nothing writes into the dead socket, and Xlib's calls do nothing.
+  bool lost() const { return lost_.load(std::memory_order_acquire); }
+  void MarkLost();
+  // Called (from any thread, inside Xlib) when Xlib finds the connection broken. Must only
+  // note it: the caller may hold any lock.
+  void SetLostCallback(std::function<void()> callback) { onLost_ = std::move(callback); }
+
  private:
   X11Output() = default;
   bool EnsureImage(X11Window* w, int width, int height);
@@ -65,6 +77,8 @@ class X11Output {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom wmDeleteWindow_ = 0;
+  std::atomic<bool> lost_{false};
+  std::function<void()> onLost_;
 };
 
 }  // namespace pmhost

@@ -6,6 +6,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -143,7 +144,8 @@ void LinuxMachine::RebuildDriveMap() {
       }
       std::free(real);
     }
-    for (const std::string& error : file.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    for (const std::string& error : file.errors)
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
   } else {
     const auto mounts = AutomaticDriveMounts(mounts_, IsDirectory);
     for (std::size_t i = 0; i < mounts.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -32,7 +33,7 @@ std::shared_ptr<Machine> CurrentMachine() {
       if (g_simulated == nullptr) {
         // Every reading of this program was meant to come from that file; running on the real
         // machine instead would show figures nobody asked for.
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         std::exit(2);
       }
       g_machine = g_simulated;

@@ -102,7 +102,7 @@ void SimulatedMachine::CheckForChange() {
   std::string text, error;
   if (!ReadFile(&text, &error) || (text != text_ && !Apply(text, &error))) {
     // A running system keeps its last good readings; the fault is told once per version.
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
   }
 }
 
@@ -111,7 +111,7 @@ void SimulatedMachine::Refresh() {
   stamp_ = FileStamp(path_);
   std::string text, error;
   if (!ReadFile(&text, &error) || (text != text_ && !Apply(text, &error))) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
   }
 }
 

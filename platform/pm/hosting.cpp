@@ -57,6 +57,10 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
   return chosen;
 }
 
+std::vector<RECTL> QueryMonitors() {
+  return Display().Monitors();
+}
+
 void SettleDisplay() {
   Display().Settle();
 }

@@ -2,8 +2,10 @@
 // enabled window under the pointer, plus the clicks, double clicks and context menu requests
 // that follow from them; a button 1 press moves the focus. Keys become WM_CHAR for the focus
 // window. Everything here only posts; nothing waits for a window's owner.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "pm/window_manager.h"
 
@@ -16,8 +18,10 @@ constexpr LONG kClickSlop = 4;
 struct ButtonState {
   bool pressed = false;
   bool pressWasDoubleClick = false;
+  bool moved = false;  // the pointer left the press's place: a drag, which makes no click
   HWND pressWindow;
   LONG pressX = 0, pressY = 0;  // top-level pels
+  POINTL pressDesktop;          // desktop pels
   HWND clickWindow;             // the last single click, a double click's first half
   ULONG clickTime = 0;
   LONG clickX = 0, clickY = 0;
@@ -91,11 +95,13 @@ class WindowInput final : public InputSink {
       s.pressWindow = target->self;
       s.pressX = x;
       s.pressY = y;
+      s.pressDesktop = screen;
+      s.moved = false;
       PostLocked(target, dbl ? m.dblclk : m.down, where, timeMs, screen);
       return;
     }
     PostLocked(target, m.up, where, timeMs, screen);
-    bool click = s.pressed && !s.pressWasDoubleClick && s.pressWindow == target->self &&
+    bool click = s.pressed && !s.pressWasDoubleClick && !s.moved && s.pressWindow == target->self &&
                  Near(x, y, s.pressX, s.pressY);
     s.pressed = false;
     if (!click) {
@@ -108,6 +114,25 @@ class WindowInput final : public InputSink {
     s.clickTime = timeMs;
     s.clickX = x;
     s.clickY = y;
+  }
+
+  // While a button is held, the pointer's moves go to the window it was pressed on, as
+  // WM_MOUSEMOVE in that window's pels with the desktop position in the message's point: the
+  // window may move under the pointer meanwhile (a drag), and the desktop position stays true.
+  void Motion(LONG x, LONG y, ULONG timeMs) override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    for (ButtonState& s : state_) {
+      if (!s.pressed) continue;
+      if (!Near(x, y, s.pressDesktop.x, s.pressDesktop.y)) s.moved = true;
+      Window* target = FindWindowLocked(s.pressWindow);
+      if (target == nullptr) return;
+      Window* top = TopLevelOf(target);
+      POINTL origin = SurfaceOriginLocked(target);
+      MPARAM where = MPFROM2SHORT(static_cast<SHORT>(x - top->x - origin.x),
+                                  static_cast<SHORT>(y - top->y - origin.y));
+      PostLocked(target, WM_MOUSEMOVE, where, timeMs, {x, y});
+      return;
+    }
   }
 
   // Keys go to the top-level window's focus window when it has one, else to the top-level.
@@ -146,6 +171,22 @@ class WindowInput final : public InputSink {
       SetFocusLocked(nullptr, notices);
     }
     notices.Post();
+  }
+
+  // Like the end of a session: each thread that owns a top-level window gets WM_QUIT once, and
+  // its message loop ends so that the program closes its windows in its own order.
+  void DisplayLost() override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    std::vector<MessageQueue*> told;
+    for (Window* top : Wm().topLevels) {
+      MessageQueue* q = top->queue.get();
+      if (q == nullptr || std::find(told.begin(), told.end(), q) != told.end()) continue;
+      told.push_back(q);
+      QMSG qmsg{};
+      qmsg.msg = WM_QUIT;
+      qmsg.time = InputClockMs();
+      q->Post(qmsg);
+    }
   }
 
   void Close(HWND topLevel) override {
@@ -196,6 +237,10 @@ void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG time
 
 void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
   InjectButtonAt(hwnd, button, down, x, y, InputClockMs());
+}
+
+void InjectPointerMove(LONG x, LONG y) {
+  WindowInputSink().Motion(x, y, InputClockMs());
 }
 
 void InjectClose(HWND topLevel) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "keyboard_codes.h"
 #include "os2def.h"
@@ -208,6 +209,9 @@ namespace pmhost {
 
 enum class DisplayKind { kHeadless, kX11 };
 
+// The release of the host platform, as "major.minor".
+const char* PlatformVersion();
+
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
 // $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
 // Called again once every top-level window is gone, it ends the previous display (closing its
@@ -230,6 +234,9 @@ long ReadPel(HWND hwnd, LONG x, LONG y);
 void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
 // The same at a given time on the input clock (milliseconds), to test double-click timing.
 void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs);
+// The pointer moved to (x, y) in desktop pels, as the display reports it while a button is
+// held: the window the button was pressed on gets WM_MOUSEMOVE (see the display's input).
+void InjectPointerMove(LONG x, LONG y);
 // The window manager's close request for a top-level window.
 void InjectClose(HWND topLevel);
 // The display's keyboard coming to (`gained`) or leaving a top-level window.
@@ -245,6 +252,10 @@ void InjectText(HWND hwnd, const char* utf8);
 // clipboard holds now, as UTF-8 (empty when it holds no text).
 bool SetClipboardText(const std::string& utf8);
 std::string QueryClipboardText();
+
+// The monitors' areas in desktop pels, the primary one first (one as large as the screen when
+// the display has no monitors of its own).
+std::vector<RECTL> QueryMonitors();
 
 // Returns once the display shows everything drawn so far (at once on the headless display).
 void SettleDisplay();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -295,13 +296,50 @@ TEST_F(X11DisplayTest, UndecoratedWindowsAskToStayAbove) {
   unsigned char* data = nullptr;
   XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM, &type,
                      &format, &count, &after, &data);
-  ASSERT_EQ(count, 1u);
-  EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], XInternAtom(x_, "_NET_WM_STATE_ABOVE", False));
+  // Above the others, on every desktop, out of the task bar and the pager.
+  std::vector<Atom> states(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
   XFree(data);
+  for (const char* wanted : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
+                             "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(x_, wanted, False)), states.end())
+        << wanted;
+  }
   XGetWindowProperty(x_, w, XInternAtom(x_, "_MOTIF_WM_HINTS", False), 0, 16, False,
                      AnyPropertyType, &type, &format, &count, &after, &data);
   ASSERT_EQ(count, 5u);
   EXPECT_EQ(reinterpret_cast<long*>(data)[2], 0);  // no decorations
+  XFree(data);
+  WinDestroyWindow(top);
+}
+
+TEST_F(X11DisplayTest, DecoratedWindowsAreNormalWithTheProgramsClassAndIcon) {
+  HWND top = Make(HWND_DESKTOP, 0, 0, 40, 40, CLR_RED, "notebook");
+  pmhost::SettleDisplay();
+  ::Window w = FindXWindow("notebook");
+  ASSERT_NE(w, 0u);
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(x_, w, &hint), 0);
+  EXPECT_STREQ(hint.res_name, "pmshell");
+  EXPECT_STREQ(hint.res_class, "Pmshell");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM,
+                     &type, &format, &count, &after, &data);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], XInternAtom(x_, "_NET_WM_WINDOW_TYPE_NORMAL", False));
+  XFree(data);
+  // The icon: width, height, then opaque pels, the first size 16 x 16.
+  XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_ICON", False), 0, 1 << 16, False, XA_CARDINAL,
+                     &type, &format, &count, &after, &data);
+  ASSERT_GT(count, 2u + 16 * 16);
+  const long* icon = reinterpret_cast<const long*>(data);
+  EXPECT_EQ(icon[0], 16);
+  EXPECT_EQ(icon[1], 16);
+  EXPECT_EQ((static_cast<unsigned long>(icon[2 + 8 * 16 + 8]) >> 24) & 0xFF, 0xFFu);
   XFree(data);
   WinDestroyWindow(top);
 }
@@ -345,6 +383,27 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
                                        WM_BUTTON1DBLCLK, WM_BUTTON1UP}));
   WinDestroyWindow(top);
   target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, WithoutAScaleGivenTheServersXftDpiChoosesIt) {
+  Atom resources = XInternAtom(x_, "RESOURCE_MANAGER", False);
+  struct Case {
+    const char* resources;
+    LONG screenHeight;
+  } cases[] = {{"Xft.dpi:\t96\n", 1024}, {"Xft.dpi:\t191\n", 1024}, {"Xft.dpi:\t192\n", 512}};
+  unsetenv("PMSHELL_SCALE");
+  for (const Case& c : cases) {
+    XChangeProperty(x_, DefaultRootWindow(x_), resources, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(c.resources),
+                    static_cast<int>(std::strlen(c.resources)));
+    XSync(x_, False);
+    ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), c.screenHeight) << c.resources;
+  }
+  XDeleteProperty(x_, DefaultRootWindow(x_), resources);
+  XSync(x_, False);
+  ASSERT_EQ(pmhost::StartDisplay(pmhost::DisplayKind::kX11, nullptr), pmhost::DisplayKind::kX11);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1024);
 }
 
 TEST_F(X11DisplayTest, TheScaleEnlargesPelForPelAndInputComesBackInPels) {

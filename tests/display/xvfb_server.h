@@ -13,13 +13,13 @@ extern char** environ;
 
 class XvfbServer {
  public:
-  // Empty display name when Xvfb is missing or did not start.
-  XvfbServer() {
+  // Empty display name when Xvfb is missing or did not start. `screen` as Xvfb's -screen 0.
+  explicit XvfbServer(const char* screen = "1280x1024x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                          screen, "-nolisten",  "tcp",      nullptr};
     if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       pid_ = -1;
     }
@@ -32,10 +32,14 @@ class XvfbServer {
     if (!number.empty()) name_ = ":" + number;
   }
 
-  ~XvfbServer() {
+  ~XvfbServer() { Stop(); }
+
+  // Ends the server, as the end of a session would; its clients see the connection close.
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
 

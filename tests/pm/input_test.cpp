@@ -73,6 +73,28 @@ TEST_F(InputTest, PressesAndReleasesBecomeClicksAndDoubleClicks) {
   }
 }
 
+TEST_F(InputTest, MovesWhileAButtonIsHeldGoToThePressedWindowAndMakeNoClick) {
+  HWND top = Make(HWND_DESKTOP, 0, 0, 100, 100);
+  HWND child = Make(top, 30, 40, 20, 20, 1);
+  pmhost::ProcessPendingMessages();
+  MessageLog::Instance().Take();
+  const std::vector<ULONG> mouse{WM_MOUSEMOVE, WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK,
+                                 WM_CONTEXTMENU};
+  pmhost::InjectPointerMove(35, 45);  // no button held: nobody is told
+  pmhost::InjectButton(child, 2, true, 5, 5);
+  // Desktop pels; the pointer leaves the child, which still gets the moves in its own pels.
+  pmhost::InjectPointerMove(90, 45);
+  pmhost::InjectPointerMove(35, 45);  // and comes back: still a drag, no click
+  pmhost::InjectButton(child, 2, false, 5, 5);
+  pmhost::InjectPointerMove(90, 45);  // released: nobody is told
+  pmhost::ProcessPendingMessages();
+  std::vector<Received> expected{{child, WM_BUTTON2DOWN, MPFROM2SHORT(5, 5), 0},
+                                 {child, WM_MOUSEMOVE, MPFROM2SHORT(60, 5), 0},
+                                 {child, WM_MOUSEMOVE, MPFROM2SHORT(5, 5), 0},
+                                 {child, WM_BUTTON2UP, MPFROM2SHORT(5, 5), 0}};
+  EXPECT_EQ(MessageLog::Instance().Take(mouse), expected);
+}
+
 TEST_F(InputTest, HitTestingFindsTheDeepestVisibleWindowInItsOwnPels) {
   HWND top = Make(HWND_DESKTOP, 0, 0, 200, 100);
   HWND panel = Make(top, 50, 10, 100, 80, 42);

@@ -144,14 +144,32 @@ TEST_F(PmshellProcess, RefusesBadCommandLinesAndMachineFiles) {
   for (const auto& args : badOptions) {
     auto result = testing_process::Run(Shell(args), root_.path(), Environment());
     EXPECT_EQ(result.exitStatus, 2) << args[0];
-    EXPECT_NE(result.err.find("usage: pmshell"), std::string::npos) << result.err;
+    // One line that names the argument, then the usage.
+    std::string first = result.err.substr(0, result.err.find('\n'));
+    EXPECT_EQ(first.rfind("pmshell: ", 0), 0u) << result.err;
+    EXPECT_NE(first.find(args[0]), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\nusage: pmshell"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
   }
   std::string badMachine = root_ / "bad-machine";
   testing_scratch::WriteText(badMachine, "[machine]\nthis is not a key value line\n");
   auto result = testing_process::Run({bin_ + "/pmshell", "--headless", "--machine", badMachine},
                                      root_.path(), Environment());
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.err.find(badMachine), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("pmshell: " + badMachine, 0), 0u) << result.err;
+}
+
+TEST_F(PmshellProcess, TellsItsUsageAndVersion) {
+  auto help = testing_process::Run({bin_ + "/pmshell", "--help"}, root_.path(), Environment());
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("usage: pmshell", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  auto version =
+      testing_process::Run({bin_ + "/pmshell", "--version"}, root_.path(), Environment());
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out.rfind("pmshell (Lumaris) ", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "shell/launchpad_place.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/doscalls.h"
+
+namespace shell {
+namespace {
+
+// Room left below the pad at its default place, for a task bar along the screen's bottom.
+constexpr LONG kBottomMargin = 40;
+
+LONG Overlap(LONG a0, LONG a1, LONG b0, LONG b1) {
+  return std::max<LONG>(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+RECTL Primary(const std::vector<RECTL>& monitors) {
+  return monitors.empty() ? RECTL{} : monitors.front();
+}
+
+}  // namespace
+
+std::string PlaceFilePath() {
+  return pmhost::HomeDirectory() + "/launchpad";
+}
+
+std::optional<POINTL> ReadPlace(const std::string& path) {
+  std::ifstream in(path);
+  long x, y;
+  if (!(in >> x >> y)) return std::nullopt;
+  return POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
+}
+
+bool WritePlace(const std::string& path, POINTL pad) {
+  const std::string temporary = path + ".tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << pad.x << ' ' << pad.y << '\n';
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+RECTL MonitorHolding(const RECTL& area, const std::vector<RECTL>& monitors) {
+  RECTL best = Primary(monitors);
+  long long most = 0;
+  for (const RECTL& m : monitors) {
+    long long shared = static_cast<long long>(Overlap(area.xLeft, area.xRight, m.xLeft, m.xRight)) *
+                       Overlap(area.yBottom, area.yTop, m.yBottom, m.yTop);
+    if (shared > most) {
+      most = shared;
+      best = m;
+    }
+  }
+  if (most > 0) return best;
+  // On none of them (a monitor unplugged): the nearest one.
+  long long nearest = -1;
+  for (const RECTL& m : monitors) {
+    long long dx = std::max(
+        {0L, static_cast<long>(m.xLeft - area.xRight), static_cast<long>(area.xLeft - m.xRight)});
+    long long dy = std::max(
+        {0L, static_cast<long>(m.yBottom - area.yTop), static_cast<long>(area.yBottom - m.yTop)});
+    if (nearest < 0 || dx + dy < nearest) {
+      nearest = dx + dy;
+      best = m;
+    }
+  }
+  return best;
+}
+
+POINTL PullOntoScreen(POINTL pad, LONG cx, LONG cy, const std::vector<RECTL>& monitors) {
+  RECTL m = MonitorHolding({pad.x, pad.y, pad.x + cx, pad.y + cy}, monitors);
+  // A pad larger than its monitor keeps its lower-left corner on it.
+  pad.x = std::max(m.xLeft, std::min(pad.x, m.xRight - cx));
+  pad.y = std::max(m.yBottom, std::min(pad.y, m.yTop - cy));
+  return pad;
+}
+
+POINTL DefaultPlace(LONG cx, LONG cy, const std::vector<RECTL>& monitors) {
+  RECTL m = Primary(monitors);
+  POINTL pad{m.xLeft + (m.xRight - m.xLeft - cx) / 2, m.yBottom + kBottomMargin};
+  return PullOntoScreen(pad, cx, cy, monitors);
+}
+
+LONG DrawerBottom(POINTL pad, LONG padCx, LONG padCy, LONG drawerCy,
+                  const std::vector<RECTL>& monitors) {
+  RECTL m = MonitorHolding({pad.x, pad.y, pad.x + padCx, pad.y + padCy}, monitors);
+  bool roomAbove = pad.y + padCy + drawerCy <= m.yTop;
+  bool roomBelow = pad.y - drawerCy >= m.yBottom;
+  return roomAbove || !roomBelow ? pad.y + padCy : pad.y - drawerCy;
+}
+
+}  // namespace shell

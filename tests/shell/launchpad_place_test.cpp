@@ -1,0 +1,60 @@
+// The LaunchPad's place: kept between runs, pulled back onto the monitor that holds most of it,
+// bottom centre of the primary monitor by default, the drawer above the pad unless there is no
+// room there.
+#include "shell/launchpad_place.h"
+
+#include <gtest/gtest.h>
+
+#include "testclass/scratch_dir.h"
+
+namespace {
+
+// A 1280 x 1024 primary monitor with a 1024 x 768 one to its right, lower edges aligned.
+const std::vector<RECTL> kTwoMonitors = {{0, 0, 1280, 1024}, {1280, 0, 2304, 768}};
+
+TEST(LaunchPadPlace, ComesBackOntoTheMonitorThatHoldsMostOfIt) {
+  struct Case {
+    POINTL kept;
+    POINTL expected;
+  } cases[] = {
+      {{100, 100}, {100, 100}},     // on the screen: stays
+      {{1200, 100}, {1120, 100}},   // mostly on the first monitor: pulled left onto it
+      {{1250, 100}, {1280, 100}},   // mostly on the second: pushed right onto it
+      {{1500, 900}, {1500, 732}},   // above the shorter monitor, on none: onto the nearest
+      {{-50, -10}, {0, 0}},         // off the lower left
+      {{5000, 5000}, {2144, 732}},  // far off: onto the nearest
+      {{2300, 10}, {2144, 10}},     // off the second's right edge
+  };
+  for (const Case& c : cases) {
+    POINTL got = shell::PullOntoScreen(c.kept, 160, 36, kTwoMonitors);
+    EXPECT_EQ(got, c.expected) << c.kept.x << "," << c.kept.y;
+  }
+}
+
+TEST(LaunchPadPlace, StartsAtTheBottomCentreOfThePrimaryMonitor) {
+  std::vector<RECTL> primarySecond = {{1280, 0, 2304, 768}, {0, 0, 1280, 1024}};
+  EXPECT_EQ(shell::DefaultPlace(160, 36, kTwoMonitors), (POINTL{560, 40}));
+  EXPECT_EQ(shell::DefaultPlace(160, 36, primarySecond), (POINTL{1280 + 432, 40}));
+}
+
+TEST(LaunchPadPlace, TheDrawerOpensAboveUnlessThereIsNoRoom) {
+  EXPECT_EQ(shell::DrawerBottom({100, 40}, 160, 36, 80, kTwoMonitors), 76);
+  EXPECT_EQ(shell::DrawerBottom({100, 950}, 160, 36, 80, kTwoMonitors), 870);
+  // On the shorter monitor the same height has no room above.
+  EXPECT_EQ(shell::DrawerBottom({1400, 700}, 160, 36, 80, kTwoMonitors), 620);
+  // No room either way: above, as far as it goes.
+  std::vector<RECTL> tiny = {{0, 0, 200, 100}};
+  EXPECT_EQ(shell::DrawerBottom({0, 30}, 160, 36, 80, tiny), 66);
+}
+
+TEST(LaunchPadPlace, IsKeptInAFileAndAnUnreadableOneIsNone) {
+  testing_scratch::ScratchDir dir;
+  std::string path = dir / "home/launchpad";
+  EXPECT_FALSE(shell::ReadPlace(path));
+  ASSERT_TRUE(shell::WritePlace(path, {-20, 345}));
+  EXPECT_EQ(shell::ReadPlace(path), (POINTL{-20, 345}));
+  testing_scratch::WriteText(path, "left bottom\n");
+  EXPECT_FALSE(shell::ReadPlace(path));
+}
+
+}  // namespace
