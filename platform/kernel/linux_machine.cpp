@@ -69,8 +69,11 @@ ULLONG LinuxMachine::MillisecondsSinceBoot() {
 }
 
 ULONG LinuxMachine::Processors() {
-  static const ULONG count = static_cast<ULONG>(get_nprocs_conf());
-  return count;
+  // The processors whose time the kernel accounts: the online ones. A machine with some
+  // offline (simultaneous threads switched off, room for hot-plugged ones) configures more.
+  std::lock_guard lock(statMutex_);
+  const ULONG lines = CountProcessorLines(stat_.Read());
+  return lines > 0 ? lines : static_cast<ULONG>(get_nprocs());
 }
 
 bool LinuxMachine::ReadProcessorTimes(ProcessorTimes* times, ULONG count) {
