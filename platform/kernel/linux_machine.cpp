@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "kernel/drives_file.h"
@@ -35,6 +36,30 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
     if (in >> value) return value != 0;
   }
   return false;
+}
+
+// Nothing when the file cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Written beside the file and renamed over it, so that a reader never meets half a file.
+void WriteFileReplacing(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 }  // namespace
@@ -130,11 +155,8 @@ void LinuxMachine::RebuildDriveMap() {
 
   const std::string drivesPath = HomeDirectory() + "/drives";
   drivesFileStamp_ = FileStamp(drivesPath);
-  std::ifstream in(drivesPath, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    DrivesFile file = ParseDrivesFile(text.str(), drivesPath);
+  if (const std::optional<std::string> text = ReadWholeFile(drivesPath)) {
+    DrivesFile file = ParseDrivesFile(*text, drivesPath);
     for (std::size_t i = 0; i < file.dirs.size(); ++i) {
       if (!file.dirs[i]) continue;
       char* real = realpath(file.dirs[i]->c_str(), nullptr);
@@ -148,10 +170,7 @@ void LinuxMachine::RebuildDriveMap() {
     }
     for (const std::string& error : file.errors) std::fprintf(stderr, "%s\n", error.c_str());
   } else {
-    const auto mounts = AutomaticDriveMounts(mounts_, IsDirectory);
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-      map->drives[2 + i] = Describe(mounts[i]->mountPoint);
-    }
+    AssignAutomaticLetters(map.get());
   }
 
   // The boot drive holds the root file system; without such a drive, the first drive.
@@ -163,6 +182,27 @@ void LinuxMachine::RebuildDriveMap() {
   }
   if (bootDrive_ == 0) bootDrive_ = 3;
   drives_ = std::move(map);
+}
+
+void LinuxMachine::AssignAutomaticLetters(DriveMap* map) {
+  const std::string path = HomeDirectory() + "/drive-letters";
+  if (!lettersLoaded_) {
+    lettersLoaded_ = true;
+    // A damaged file costs only the letters it held: they are given anew.
+    letters_.Remember(ParseDrivesFile(ReadWholeFile(path).value_or(""), path).dirs);
+  }
+  const DriveLetterMap before = letters_.Remembered();
+  std::vector<std::string> mountPoints;
+  for (const MountEntry* mount : AutomaticDriveMounts(mounts_, IsDirectory)) {
+    mountPoints.push_back(mount->mountPoint);
+  }
+  const DriveLetterMap letters = letters_.Assign(mountPoints);
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if (letters[i]) map->drives[i] = Describe(*letters[i]);
+  }
+  const DriveLetterMap after = letters_.Remembered();
+  // Without a home to write to, the letters still hold for this process.
+  if (after != before) WriteFileReplacing(path, FormatDriveLetters(after));
 }
 
 bool LinuxMachine::QueryDriveSpace(ULONG, const Drive& drive, DriveSpace* space) {
