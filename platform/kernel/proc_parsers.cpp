@@ -76,7 +76,7 @@ bool ParseFirstSwapFile(std::string_view swaps, std::string* path) {
     std::string_view line = TakeLine(&swaps);
     // The name is the first field; blanks inside it are written as \040.
     const std::size_t nameEnd = line.find_first_of(" \t");
-    if (nameEnd == std::string_view::npos) continue;
+    if (nameEnd == std::string_view::npos || nameEnd == 0) continue;
     std::string_view rest = Trim(line.substr(nameEnd));
     if (rest.starts_with("file") && (rest.size() == 4 || rest[4] == ' ' || rest[4] == '\t')) {
       *path = UnescapeOctal(line.substr(0, nameEnd));

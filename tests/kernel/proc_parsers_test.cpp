@@ -56,6 +56,8 @@ TEST(ProcParsers, SwapFileIsTheFirstAreaOfTypeFile) {
   EXPECT_EQ(path, "/swap dir/swapfile");
   EXPECT_FALSE(ParseFirstSwapFile(
       "Filename Type Size Used Priority\n/dev/sda3 partition 100 0 -2\n", &path));
+  // A line without a name names no file.
+  EXPECT_FALSE(ParseFirstSwapFile("Filename Type Size Used Priority\n  file 100 0 -2\n", &path));
 }
 
 TEST(DrivesFile, GoodLinesCountAndBadOnesAreNamedWithTheirLine) {
