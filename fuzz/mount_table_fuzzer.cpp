@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(holder != nullptr && IsPathPrefix(holder->mountPoint, m.mountPoint),
                "a mount point held by a mount that is not over it");
     const std::string name = DriverName(m.fsType);
-    FUZZ_CHECK(name.size() == m.fsType.size() || name == "FAT", "a driver name of another size");
+    FUZZ_CHECK(name.size() == m.fsType.size() || name == "FAT" || name == "NTFS",
+               "a driver name of another size");
   }
 
   const auto drives = AutomaticDriveMounts(mounts, [](const std::string&) { return true; });

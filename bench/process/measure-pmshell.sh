@@ -2,12 +2,7 @@
 # Whole-process figures of pmshell with the panel on a real X server (Xvfb) and the real machine,
 # quiet: CPU seconds per minute, peak resident memory and context switches per second.
 #   bench/process/measure-pmshell.sh [build-dir] [seconds]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=${1:-build}
-seconds=${2:-60}
-bin=$PWD/$build/bin
-[[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "build first: $bin has no pmshell" >&2; exit 1; }
+source "$(dirname "$0")/built-pmshell.sh"
 
 work=$(mktemp -d)
 trap 'kill $shell $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
