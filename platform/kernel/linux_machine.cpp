@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -47,8 +48,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-// Written beside the file and renamed over it, so that a reader never meets half a file.
+// Written beside the file and renamed over it, so that a reader never meets half a file. The
+// folder is made when it is not there yet.
 void WriteFileReplacing(const std::string& path, const std::string& text) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   const std::string temporary = path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
