@@ -19,9 +19,10 @@ constexpr std::size_t FS_NAME_BUFFER_SIZE = 2048;
 constexpr std::size_t DEVICE_PARAMS_SIZE = 36;
 
 // Local disk file systems; anything else (CD-ROM, network, pseudo file systems) gets no pie.
-constexpr const char* LOCAL_FILE_SYSTEMS[] = {"FAT",   "HPFS", "JFS",     "EXT2", "EXT3",
-                                              "EXT4",  "XFS",  "BTRFS",   "F2FS", "NTFS",
-                                              "EXFAT", "ZFS",  "BCACHEFS"};
+// FUSEBLK is a disk through a FUSE driver (ntfs-3g).
+constexpr const char* LOCAL_FILE_SYSTEMS[] = {
+    "FAT",  "HPFS",  "JFS", "EXT2",     "EXT3",    "EXT4",     "XFS",    "BTRFS",
+    "F2FS", "EXFAT", "ZFS", "BCACHEFS", "FUSEBLK", "REISERFS", "NILFS2", "NTFS"};
 
 bool IsFixedDisk(ULONG driveIndex) {
   BYTE params[2] = {0, static_cast<BYTE>(driveIndex)};
@@ -106,9 +107,14 @@ void UpdateDriveSpace() {
     FSALLOCATE allocation;
     if (!QueryAllocation(static_cast<ULONG>(row.driveNumber), &allocation)) continue;
     const ULLONG freeBytes = allocation.cUnitAvail * allocation.cSectorUnit * allocation.cbSector;
+    // A drive's size can change (a grown volume, another disk under the same mount point): the
+    // pie is measured against what the drive holds now, so that its angles stay within 360.
+    const ULLONG totalBytes = allocation.cUnit * allocation.cSectorUnit * allocation.cbSector;
+    const bool totalChanged = totalBytes != row.totalBytes;
+    row.totalBytes = totalBytes;
     const bool isSwapDrive = row.driveNumber == SwapDriveNumber;
 
-    if (!row.shown || freeBytes != row.freeBytes) {
+    if (!row.shown || freeBytes != row.freeBytes || totalChanged) {
       row.freeBytes = freeBytes;
       SetMetricText(rowIndex, Bytes(freeBytes) / BYTES_PER_MB);
       row.shown = true;
@@ -120,7 +126,7 @@ void UpdateDriveSpace() {
     if (!isSwapDrive) continue;
 
     const LLONG assBytes = static_cast<LLONG>(freeBytes) - SwapMinFree;
-    if (!RecordReading(METRIC_ASS, assBytes, REDRAW_ASS)) continue;
+    if (!RecordReading(METRIC_ASS, assBytes, REDRAW_ASS) && !totalChanged) continue;
     // The pie splits the drive into other files, the swap file and the room the swap file may
     // still grow into.
     const double swapFileBytes =

@@ -43,7 +43,8 @@ inline constexpr int CLASS_FILE_PATH_SIZE = 4096;
 extern char ClassFilePath[CLASS_FILE_PATH_SIZE];
 
 void LoadSettings();
-void SaveSettings();
+// Saves the record; false when it could not be saved.
+bool SaveSettings();
 
 // Back to the state of a freshly loaded library (tests only).
 void ResetSettingsForTest();

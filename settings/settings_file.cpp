@@ -137,6 +137,61 @@ void DeriveSettingsPath() {
   if (length >= 3) std::memcpy(ClassFilePath + length - 3, "cfg", 3);
 }
 
+// The file that a save replaces: a symbolic link's target, so that the link stays a link and
+// the temporary file is made beside the file it stands for. A file not there yet is its own
+// target.
+std::string SaveTarget() {
+  std::string fullName(CLASS_FILE_PATH_SIZE, '\0');
+  if (DosQueryPathInfo(ClassFilePath, FIL_QUERYFULLNAME, fullName.data(),
+                       static_cast<ULONG>(fullName.size())) != NO_ERROR) {
+    return ClassFilePath;
+  }
+  fullName.resize(std::strlen(fullName.c_str()));
+  return fullName;
+}
+
+enum class TemporarySave {
+  saved,
+  writeFailed,  // made but not written whole (a full disk): the old file must stay
+  notMade,      // not made, or it could not take the file's place (a mount point of its own)
+};
+
+// The record goes to a temporary file beside the settings file, which replaces the old file
+// only once every byte is written; a full disk or a crash never leaves a damaged file.
+TemporarySave SaveThroughTemporaryFile(const std::string& target, const SettingsImage& image) {
+  const std::string temporaryPath = target + TEMPORARY_SUFFIX;
+  HFILE file;
+  ULONG action = 0;
+  if (DosOpen(temporaryPath.c_str(), &file, &action, 0, 0,
+              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+    return TemporarySave::notMade;
+  }
+  const bool written = WriteImage(file, image);
+  const bool closed = DosClose(file) == NO_ERROR;
+  TemporarySave outcome = TemporarySave::writeFailed;
+  if (written && closed) {
+    if (DosMove(temporaryPath.c_str(), target.c_str()) == NO_ERROR) return TemporarySave::saved;
+    outcome = TemporarySave::notMade;
+  }
+  DosDelete(temporaryPath.c_str());
+  return outcome;
+}
+
+// For a folder where no new file can be made while the settings file itself is writable. The
+// file is not truncated first: a record that is only partly written still leaves the rest.
+bool RewriteInPlace(const std::string& target, const SettingsImage& image) {
+  HFILE file;
+  ULONG action = 0;
+  if (DosOpen(target.c_str(), &file, &action, 0, 0,
+              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+    return false;
+  }
+  const bool written = WriteImage(file, image);
+  return DosClose(file) == NO_ERROR && written;
+}
+
 }  // namespace
 
 void LoadSettings() {
@@ -174,25 +229,20 @@ void LoadSettings() {
   ClockWindowShown.store((image.flags & (SHOW_CLOCK | WATCH_MAIL)) != 0);
 }
 
-void SaveSettings() {
-  // The record goes to a temporary file beside the settings file, which replaces the old file
-  // only once every byte is written; a full disk or a crash never leaves a damaged file.
+bool SaveSettings() {
   // Without a library path there is no file to write: a bare suffix would put a stray
   // temporary file into whatever directory is current.
-  if (ClassFilePath[0] == '\0') return;
+  if (ClassFilePath[0] == '\0') return false;
   const SettingsImage image = CurrentSettings();
-  const std::string temporaryPath = std::string(ClassFilePath) + TEMPORARY_SUFFIX;
-
-  HFILE file;
-  ULONG action = 0;
-  if (DosOpen(temporaryPath.c_str(), &file, &action, 0, 0,
-              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
-    return;
+  const std::string target = SaveTarget();
+  switch (SaveThroughTemporaryFile(target, image)) {
+    case TemporarySave::saved:
+      return true;
+    case TemporarySave::writeFailed:
+      // Rewriting the file in place on a full disk could leave it half written.
+      return false;
+    case TemporarySave::notMade:
+      break;
   }
-  const bool written = WriteImage(file, image);
-  const bool closed = DosClose(file) == NO_ERROR;
-  if (!written || !closed || DosMove(temporaryPath.c_str(), ClassFilePath) != NO_ERROR) {
-    DosDelete(temporaryPath.c_str());
-  }
+  return RewriteInPlace(target, image);
 }

@@ -13,6 +13,7 @@ namespace {
 
 struct Readings {
   std::vector<CPUUTIL> processors;
+  ULONG ProcessorBytes() const { return static_cast<ULONG>(processors.size() * sizeof(CPUUTIL)); }
   std::vector<ULONG> drives;
   std::string file;
 
@@ -51,8 +52,9 @@ BENCHMARK(MemAvail);
 void ProcessorTimes(benchmark::State& state) {
   Readings& r = TheReadings();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(r.processors.data()), 0, 0));
+    benchmark::DoNotOptimize(DosPerfSysCall(CMD_KI_RDCNT,
+                                            reinterpret_cast<std::uintptr_t>(r.processors.data()),
+                                            r.ProcessorBytes(), 0));
   }
 }
 BENCHMARK(ProcessorTimes);
@@ -94,8 +96,9 @@ void WholeCycle(benchmark::State& state) {
   FSALLOCATE info;
   for (auto _ : state) {
     benchmark::DoNotOptimize(DosMemAvail(&bytes));
-    benchmark::DoNotOptimize(
-        DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(r.processors.data()), 0, 0));
+    benchmark::DoNotOptimize(DosPerfSysCall(CMD_KI_RDCNT,
+                                            reinterpret_cast<std::uintptr_t>(r.processors.data()),
+                                            r.ProcessorBytes(), 0));
     benchmark::DoNotOptimize(
         DosQueryPathInfo(r.file.c_str(), FIL_STANDARDL, &status, sizeof status));
     for (ULONG drive : r.drives)

@@ -2,6 +2,11 @@
 // panel goes away, and the shell thread gets control back once the update thread is parked,
 // the settings are saved and the clock bitmap is released.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "bench_setup.h"
 #include "panel/panel.h"
@@ -59,5 +64,44 @@ void BM_PauseWhileMeasuring(benchmark::State& state) {
   WinDestroyWindow(drawer);
 }
 BENCHMARK(BM_PauseWhileMeasuring)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long Threads() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return std::distance(tasks, std::filesystem::directory_iterator());
+}
+
+// Attach and detach over and over, the drawer destroyed and made again each time: resident
+// memory and the thread count after the first hundred cycles are the baseline, and what the
+// rest add to them is reported (growth_kib, extra_threads); both should stay at about 0.
+void BM_AttachDetachCycles(benchmark::State& state) {
+  WPLaunchPad* pad = NewLaunchPad();
+  long cycle = 0, baseKiB = 0, baseThreads = 0;
+  for (auto _ : state) {
+    // A full attach with the update thread running, its detach, and the bare panel window that
+    // a drawer handed over after a detach gets, so that the next attach is a full one again.
+    const HWND drawer = panelbench::NewDrawer();
+    _wpSetDrawerHWND(pad, 0, drawer);
+    WaitForUpdateStage(UpdateStage::kMeasuring);
+    WinDestroyWindow(drawer);
+    const HWND bare = panelbench::NewDrawer();
+    _wpSetDrawerHWND(pad, 0, bare);
+    WinDestroyWindow(bare);
+    if (++cycle == 100) {
+      baseKiB = ResidentKiB();
+      baseThreads = Threads();
+    }
+  }
+  state.counters["growth_kib"] = static_cast<double>(ResidentKiB() - baseKiB);
+  state.counters["extra_threads"] = static_cast<double>(Threads() - baseThreads);
+  state.counters["threads"] = static_cast<double>(Threads());
+}
+BENCHMARK(BM_AttachDetachCycles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 }  // namespace

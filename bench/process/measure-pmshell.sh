@@ -4,13 +4,8 @@
 #   bench/process/measure-pmshell.sh [build-dir] [seconds] [mail]
 # With "mail", the library runs from a scratch folder that is drive C:, watching a mailbox there
 # that already holds mail, so the mail notice's animation loops all the time.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=${1:-build}
-seconds=${2:-60}
+source "$(dirname "$0")/built-pmshell.sh"
 mode=${3:-quiet}
-bin=$PWD/$build/bin
-[[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "build first: $bin has no pmshell" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'kill $shell $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -85,7 +85,10 @@ struct CPUUTIL {
 };
 
 // CMD_KI_RDCNT: parm1 points at an array of CPUUTIL with one element per processor
-// (QSV_NUMPROCESSORS).
+// (QSV_NUMPROCESSORS) and parm2 gives the array's size in bytes. No more elements than fit are
+// written, so a processor count that grows between the two calls never overruns the array; an
+// element beyond the processors that the machine reports is zeroed. An array too small for one
+// element is ERROR_BUFFER_OVERFLOW.
 APIRET DosPerfSysCall(ULONG command, std::uintptr_t parm1, ULONG parm2, ULONG parm3);
 
 // ---- Memory --------------------------------------------------------------------------------
@@ -168,6 +171,11 @@ struct FILESTATUS3L {
   ULONG attrFile = 0;       // FILE_DIRECTORY for a directory
 };
 inline constexpr ULONG FILE_DIRECTORY = 0x10;
+
+// FIL_QUERYFULLNAME writes the full OS/2 name of the file that the path names, symbolic links
+// followed, as a zero-ended text into the cbInfo bytes at pInfo (ERROR_BUFFER_OVERFLOW when it
+// does not fit). The file must exist.
+inline constexpr ULONG FIL_QUERYFULLNAME = 5;
 
 APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo);
 

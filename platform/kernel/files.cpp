@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "kernel/file_handles.h"
@@ -195,9 +196,29 @@ APIRET DosDelete(PCSZ pszFile) {
   return unlink(path.c_str()) == 0 ? NO_ERROR : PathError(errno, path);
 }
 
+namespace {
+
+APIRET QueryFullName(PCSZ os2Path, char* name, ULONG size) {
+  std::string path;
+  const APIRET rc = ResolveOs2Path(os2Path, &path);
+  if (rc != NO_ERROR) return rc;
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return PathError(errno, path);
+  std::string fullName;
+  const bool onADrive = pmhost::LinuxToOs2Path(real, &fullName);
+  std::free(real);
+  if (!onADrive) return ERROR_PATH_NOT_FOUND;
+  if (fullName.size() >= size) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(name, fullName.c_str(), fullName.size() + 1);
+  return NO_ERROR;
+}
+
+}  // namespace
+
 APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo) {
-  if (level != FIL_STANDARDL) return ERROR_INVALID_LEVEL;
   if (pszPath == nullptr || pInfo == nullptr) return ERROR_INVALID_PARAMETER;
+  if (level == FIL_QUERYFULLNAME) return QueryFullName(pszPath, static_cast<char*>(pInfo), cbInfo);
+  if (level != FIL_STANDARDL) return ERROR_INVALID_LEVEL;
   if (cbInfo < sizeof(FILESTATUS3L)) return ERROR_BUFFER_OVERFLOW;
   std::string path;
   FoundStatus found;

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "kernel/drives_file.h"
@@ -36,6 +38,33 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
     if (in >> value) return value != 0;
   }
   return false;
+}
+
+// Nothing when the file cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Written beside the file and renamed over it, so that a reader never meets half a file. The
+// folder is made when it is not there yet.
+void WriteFileReplacing(const std::string& path, const std::string& text) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 }  // namespace
@@ -70,8 +99,11 @@ ULLONG LinuxMachine::MillisecondsSinceBoot() {
 }
 
 ULONG LinuxMachine::Processors() {
-  static const ULONG count = static_cast<ULONG>(get_nprocs_conf());
-  return count;
+  // The processors whose time the kernel accounts: the online ones. A machine with some
+  // offline (simultaneous threads switched off, room for hot-plugged ones) configures more.
+  std::lock_guard lock(statMutex_);
+  const ULONG lines = CountProcessorLines(stat_.Read());
+  return lines > 0 ? lines : static_cast<ULONG>(get_nprocs());
 }
 
 bool LinuxMachine::ReadProcessorTimes(ProcessorTimes* times, ULONG count) {
@@ -128,11 +160,8 @@ void LinuxMachine::RebuildDriveMap() {
 
   const std::string drivesPath = HomeDirectory() + "/drives";
   drivesFileStamp_ = FileStamp(drivesPath);
-  std::ifstream in(drivesPath, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    DrivesFile file = ParseDrivesFile(text.str(), drivesPath);
+  if (const std::optional<std::string> text = ReadWholeFile(drivesPath)) {
+    DrivesFile file = ParseDrivesFile(*text, drivesPath);
     for (std::size_t i = 0; i < file.dirs.size(); ++i) {
       if (!file.dirs[i]) continue;
       char* real = realpath(file.dirs[i]->c_str(), nullptr);
@@ -147,10 +176,7 @@ void LinuxMachine::RebuildDriveMap() {
     for (const std::string& error : file.errors)
       std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
   } else {
-    const auto mounts = AutomaticDriveMounts(mounts_, IsDirectory);
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-      map->drives[2 + i] = Describe(mounts[i]->mountPoint);
-    }
+    AssignAutomaticLetters(map.get());
   }
 
   // The boot drive holds the root file system; without such a drive, the first drive.
@@ -162,6 +188,27 @@ void LinuxMachine::RebuildDriveMap() {
   }
   if (bootDrive_ == 0) bootDrive_ = 3;
   drives_ = std::move(map);
+}
+
+void LinuxMachine::AssignAutomaticLetters(DriveMap* map) {
+  const std::string path = HomeDirectory() + "/drive-letters";
+  if (!lettersLoaded_) {
+    lettersLoaded_ = true;
+    // A damaged file costs only the letters it held: they are given anew.
+    letters_.Remember(ParseDrivesFile(ReadWholeFile(path).value_or(""), path).dirs);
+  }
+  const DriveLetterMap before = letters_.Remembered();
+  std::vector<std::string> mountPoints;
+  for (const MountEntry* mount : AutomaticDriveMounts(mounts_, IsDirectory)) {
+    mountPoints.push_back(mount->mountPoint);
+  }
+  const DriveLetterMap letters = letters_.Assign(mountPoints);
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if (letters[i]) map->drives[i] = Describe(*letters[i]);
+  }
+  const DriveLetterMap after = letters_.Remembered();
+  // Without a home to write to, the letters still hold for this process.
+  if (after != before) WriteFileReplacing(path, FormatDriveLetters(after));
 }
 
 bool LinuxMachine::QueryDriveSpace(ULONG, const Drive& drive, DriveSpace* space) {

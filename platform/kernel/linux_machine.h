@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/drive_letters.h"
 #include "kernel/machine.h"
 #include "kernel/mount_table.h"
 #include "kernel/proc_file.h"
@@ -29,6 +30,7 @@ class LinuxMachine final : public Machine {
  private:
   bool DriveMapOutdated();
   void RebuildDriveMap();
+  void AssignAutomaticLetters(DriveMap* map);
   Drive Describe(const std::string& dir) const;
 
   std::mutex memMutex_;
@@ -49,6 +51,10 @@ class LinuxMachine final : public Machine {
   ULONG bootDrive_ = 3;
   ULLONG lastMapCheck_ = 0;
   std::string drivesFileStamp_;
+  // Automatic letters, loaded from $PMSHELL_HOME at the first use and saved there when a new
+  // letter is given.
+  DriveLetters letters_;
+  bool lettersLoaded_ = false;
 };
 
 // The identity of a file's current version (device, inode, size, change times); empty when it

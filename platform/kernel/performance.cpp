@@ -1,4 +1,5 @@
 // Processor times and free memory: the readings that the panel takes every cycle.
+#include <algorithm>
 #include <vector>
 
 #include "kernel/machine.h"
@@ -14,12 +15,14 @@ void Split(ULLONG value, ULONG* low, ULONG* high) {
 
 }  // namespace
 
-APIRET DosPerfSysCall(ULONG command, std::uintptr_t parm1, ULONG, ULONG) {
+APIRET DosPerfSysCall(ULONG command, std::uintptr_t parm1, ULONG parm2, ULONG) {
   if (command != CMD_KI_RDCNT) return ERROR_INVALID_FUNCTION;
   auto* out = reinterpret_cast<CPUUTIL*>(parm1);
   if (out == nullptr) return ERROR_INVALID_PARAMETER;
+  const ULONG room = parm2 / sizeof(CPUUTIL);
+  if (room == 0) return ERROR_BUFFER_OVERFLOW;
   const auto machine = CurrentMachine();
-  const ULONG count = machine->Processors();
+  const ULONG count = std::min(machine->Processors(), room);
   // Kept per thread so that the every-second reading allocates nothing.
   thread_local std::vector<ProcessorTimes> times;
   times.resize(count);
@@ -30,6 +33,7 @@ APIRET DosPerfSysCall(ULONG command, std::uintptr_t parm1, ULONG, ULONG) {
     Split(times[i].busy, &out[i].ulBusyLow, &out[i].ulBusyHigh);
     Split(times[i].interrupt, &out[i].ulIntrLow, &out[i].ulIntrHigh);
   }
+  std::fill(out + count, out + room, CPUUTIL{});
   return NO_ERROR;
 }
 

@@ -20,6 +20,27 @@ bool FindKilobytes(std::string_view meminfo, std::string_view key, ULLONG* bytes
   return false;
 }
 
+// Calls `each(index, rest)` for every "cpuN" line, with its place among them and the rest of the
+// line after N; returns how many there are.
+template <class Each>
+ULONG ForEachProcessorLine(std::string_view stat, Each each) {
+  ULONG lines = 0;
+  while (!stat.empty()) {
+    std::string_view line = TakeLine(&stat);
+    if (!line.starts_with("cpu")) {
+      // The processor lines come first; what follows (interrupt counts) is long and unneeded.
+      if (lines > 0) break;
+      continue;
+    }
+    line.remove_prefix(3);
+    std::uint64_t number = 0;
+    if (line.empty() || line.front() == ' ' || !ScanUnsigned(&line, &number)) continue;
+    each(lines, line);
+    ++lines;
+  }
+  return lines;
+}
+
 }  // namespace
 
 bool ParseMemAvailable(std::string_view meminfo, ULLONG* bytes) {
@@ -27,33 +48,26 @@ bool ParseMemAvailable(std::string_view meminfo, ULLONG* bytes) {
          FindKilobytes(meminfo, "MemFree:", bytes);
 }
 
+ULONG CountProcessorLines(std::string_view stat) {
+  return ForEachProcessorLine(stat, [](ULONG, std::string_view) {});
+}
+
 bool ParseProcessorTimes(std::string_view stat, ULLONG timerTicksPerClockTick,
                          ProcessorTimes* times, ULONG count) {
-  bool any = false;
-  while (!stat.empty()) {
-    std::string_view line = TakeLine(&stat);
-    if (!line.starts_with("cpu")) {
-      // The processor lines come first; what follows (interrupt counts) is long and unneeded.
-      if (any) break;
-      continue;
-    }
-    line.remove_prefix(3);
-    std::uint64_t index = 0;
-    if (line.empty() || line.front() == ' ' || !ScanUnsigned(&line, &index)) continue;
+  const ULONG lines = ForEachProcessorLine(stat, [&](ULONG index, std::string_view line) {
+    if (index >= count) return;
     // user nice system idle iowait irq softirq steal; guest time is already in user time.
     std::uint64_t field[8] = {};
     for (auto& f : field) {
       if (!ScanUnsigned(&line, &f)) break;
     }
-    any = true;
-    if (index >= count) continue;
     ProcessorTimes& t = times[index];
     t.idle = (field[3] + field[4]) * timerTicksPerClockTick;
     t.interrupt = (field[5] + field[6]) * timerTicksPerClockTick;
     t.busy = (field[0] + field[1] + field[2] + field[7]) * timerTicksPerClockTick;
     t.total = t.idle + t.interrupt + t.busy;
-  }
-  return any;
+  });
+  return lines > 0;
 }
 
 bool ParseFirstSwapFile(std::string_view swaps, std::string* path) {
@@ -62,7 +76,7 @@ bool ParseFirstSwapFile(std::string_view swaps, std::string* path) {
     std::string_view line = TakeLine(&swaps);
     // The name is the first field; blanks inside it are written as \040.
     const std::size_t nameEnd = line.find_first_of(" \t");
-    if (nameEnd == std::string_view::npos) continue;
+    if (nameEnd == std::string_view::npos || nameEnd == 0) continue;
     std::string_view rest = Trim(line.substr(nameEnd));
     if (rest.starts_with("file") && (rest.size() == 4 || rest[4] == ' ' || rest[4] == '\t')) {
       *path = UnescapeOctal(line.substr(0, nameEnd));

@@ -12,9 +12,14 @@ namespace pmhost::kernel {
 bool ParseMemAvailable(std::string_view meminfo, ULLONG* bytes);
 
 // The per-processor "cpuN" lines of /proc/stat, scaled from clock ticks to timer ticks, into
-// times[N] for N below count. Returns false when the text has no processor line.
+// times[] in the order of the lines, at most `count` of them. The kernel lists only the online
+// processors, so N may skip numbers; the lines, not their numbers, are the processors it
+// accounts. Returns false when the text has no processor line.
 bool ParseProcessorTimes(std::string_view stat, ULLONG timerTicksPerClockTick,
                          ProcessorTimes* times, ULONG count);
+
+// How many "cpuN" lines /proc/stat has: the processors whose time the kernel accounts.
+ULONG CountProcessorLines(std::string_view stat);
 
 // The first active swap area of /proc/swaps whose type is "file".
 bool ParseFirstSwapFile(std::string_view swaps, std::string* path);

@@ -92,6 +92,22 @@ TEST_F(FilesTest, WrittenBytesReadBackUnchanged) {
             ERROR_BUFFER_OVERFLOW);
 }
 
+TEST_F(FilesTest, TheFullNameFollowsSymbolicLinks) {
+  std::filesystem::create_symlink("Data/Old.TXT", dir_.path() / "c/link");
+  char name[64];
+  ASSERT_EQ(DosQueryPathInfo("c:\\LINK", FIL_QUERYFULLNAME, name, sizeof name), NO_ERROR);
+  EXPECT_STREQ(name, "C:\\Data\\Old.TXT");
+  ASSERT_EQ(DosQueryPathInfo("c:\\data\\old.txt", FIL_QUERYFULLNAME, name, sizeof name), NO_ERROR);
+  EXPECT_STREQ(name, "C:\\Data\\Old.TXT");
+  EXPECT_EQ(DosQueryPathInfo("c:\\link", FIL_QUERYFULLNAME, name, 8), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(DosQueryPathInfo("c:\\none", FIL_QUERYFULLNAME, name, sizeof name),
+            ERROR_FILE_NOT_FOUND);
+  // A link to a place that no drive holds has no OS/2 name.
+  std::filesystem::create_symlink("/", dir_.path() / "c/outside");
+  EXPECT_EQ(DosQueryPathInfo("c:\\outside", FIL_QUERYFULLNAME, name, sizeof name),
+            ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(FilesTest, AClosedHandleIsRefusedEvenWhenItsSlotIsReused) {
   HFILE first, second;
   ULONG action = 0, done = 0;

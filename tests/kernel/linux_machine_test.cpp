@@ -42,7 +42,9 @@ class LinuxMachineTest : public ::testing::Test {
 TEST_F(LinuxMachineTest, ProcessorTimesMatchTheKernelReadAtTheSameMoment) {
   ULONG processors = 0;
   ASSERT_EQ(DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &processors, 4), NO_ERROR);
-  EXPECT_EQ(processors, static_cast<ULONG>(get_nprocs_conf()));
+  // The processors whose time the kernel accounts, as /proc/stat lists them.
+  EXPECT_EQ(processors, pmhost::kernel::CountProcessorLines(ReadWhole("/proc/stat")));
+  EXPECT_EQ(processors, static_cast<ULONG>(get_nprocs()));
   ULONG frequency = 0;
   ASSERT_EQ(DosTmrQueryFreq(&frequency), NO_ERROR);
   const ULLONG perClockTick = frequency / sysconf(_SC_CLK_TCK);
@@ -51,7 +53,8 @@ TEST_F(LinuxMachineTest, ProcessorTimesMatchTheKernelReadAtTheSameMoment) {
   ASSERT_TRUE(pmhost::kernel::ParseProcessorTimes(ReadWhole("/proc/stat"), perClockTick,
                                                   before.data(), processors));
   std::vector<CPUUTIL> util(processors);
-  ASSERT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(util.data()), 0, 0),
+  ASSERT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(util.data()),
+                           processors * sizeof(CPUUTIL), 0),
             NO_ERROR);
   ASSERT_TRUE(pmhost::kernel::ParseProcessorTimes(ReadWhole("/proc/stat"), perClockTick,
                                                   after.data(), processors));

@@ -31,9 +31,18 @@ TEST(ProcParsers, ProcessorTimesPerProcessorInTimerTicks) {
   EXPECT_EQ(times[0].interrupt, (5u + 58u) * 10000);
   EXPECT_EQ(times[0].busy, (40946u + 1u + 13227u + 2u) * 10000);
   EXPECT_EQ(times[0].total, times[0].idle + times[0].interrupt + times[0].busy);
-  EXPECT_EQ(times[1].total, 0u);  // offline: not in the text
-  EXPECT_EQ(times[2].idle, 900u * 10000);
+  // cpu1 is offline and not in the text: the kernel accounts two processors, the second of
+  // which is cpu2.
+  EXPECT_EQ(times[1].idle, 900u * 10000);
+  EXPECT_EQ(times[2].total, 0u);
+  EXPECT_EQ(CountProcessorLines(stat), 2u);
   EXPECT_FALSE(ParseProcessorTimes("intr 1 2 3\n", 10000, times, 3));
+  EXPECT_EQ(CountProcessorLines("cpu  1 2 3\nintr 1 2 3\n"), 0u);
+
+  // A smaller array takes the first lines only.
+  ProcessorTimes one[1];
+  ASSERT_TRUE(ParseProcessorTimes(stat, 10000, one, 1));
+  EXPECT_EQ(one[0].idle, times[0].idle);
 }
 
 TEST(ProcParsers, SwapFileIsTheFirstAreaOfTypeFile) {
@@ -47,6 +56,8 @@ TEST(ProcParsers, SwapFileIsTheFirstAreaOfTypeFile) {
   EXPECT_EQ(path, "/swap dir/swapfile");
   EXPECT_FALSE(ParseFirstSwapFile(
       "Filename Type Size Used Priority\n/dev/sda3 partition 100 0 -2\n", &path));
+  // A line without a name names no file.
+  EXPECT_FALSE(ParseFirstSwapFile("Filename Type Size Used Priority\n  file 100 0 -2\n", &path));
 }
 
 TEST(DrivesFile, GoodLinesCountAndBadOnesAreNamedWithTheirLine) {

@@ -27,6 +27,10 @@ class SimulatedMachineTest : public ::testing::Test {
     EXPECT_EQ(DosQuerySysInfo(index, index, &value, sizeof value), NO_ERROR);
     return value;
   }
+  static APIRET ReadCounters(std::vector<CPUUTIL>* perProcessor) {
+    return DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(perProcessor->data()),
+                          static_cast<ULONG>(perProcessor->size() * sizeof(CPUUTIL)), 0);
+  }
   static ULLONG FreeBytes(ULONG drive) {
     FSALLOCATE info;
     EXPECT_EQ(DosQueryFSInfo(drive, FSIL_ALLOC, &info, sizeof info), NO_ERROR);
@@ -102,10 +106,8 @@ TEST_F(SimulatedMachineTest, CpuLoadIsTheBusyShareOfEveryProcessor) {
   for (ULONG load : {0u, 25u, 100u}) {
     Use(MachineText("processors = 2\ncpu-load = " + std::to_string(load) + "\n"));
     std::vector<CPUUTIL> first(2), second(2);
-    ASSERT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(first.data()), 0, 0),
-              NO_ERROR);
-    ASSERT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(second.data()), 0, 0),
-              NO_ERROR);
+    ASSERT_EQ(ReadCounters(&first), NO_ERROR);
+    ASSERT_EQ(ReadCounters(&second), NO_ERROR);
     for (const CPUUTIL& u : second) {
       const ULLONG total = u.ulTimeLow | ULLONG{u.ulTimeHigh} << 32;
       const ULLONG idle = u.ulIdleLow | ULLONG{u.ulIdleHigh} << 32;
@@ -120,6 +122,37 @@ TEST_F(SimulatedMachineTest, CpuLoadIsTheBusyShareOfEveryProcessor) {
     EXPECT_GE(second[0].ulTimeLow | ULLONG{second[0].ulTimeHigh} << 32,
               first[0].ulTimeLow | ULLONG{first[0].ulTimeHigh} << 32);
   }
+}
+
+TEST_F(SimulatedMachineTest, ProcessorCountersNeverPassTheCallersArray) {
+  Use(MachineText("processors = 2\ncpu-load = 50\n"));
+  const ULONG processors = SysInfo(QSV_NUMPROCESSORS);
+  ASSERT_EQ(processors, 2u);
+  // More processors appear between the count and the reading: only the two elements given are
+  // written, and the marked ones behind them stay as they were.
+  ReplaceFile(path_, MachineText("processors = 64\ncpu-load = 50\n"));
+  CPUUTIL marked;
+  marked.ulIdleLow = 0xA5A5A5A5;
+  std::vector<CPUUTIL> counters(4, marked);
+  ASSERT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(counters.data()),
+                           processors * sizeof(CPUUTIL), 0),
+            NO_ERROR);
+  EXPECT_NE(counters[0].ulTimeLow, 0u);
+  EXPECT_NE(counters[1].ulTimeLow, 0u);
+  EXPECT_EQ(counters[2].ulIdleLow, 0xA5A5A5A5u);
+  EXPECT_EQ(counters[3].ulIdleLow, 0xA5A5A5A5u);
+
+  // Fewer processors than elements: the ones beyond are zeroed, not left as they were.
+  ReplaceFile(path_, MachineText("processors = 1\ncpu-load = 50\n"));
+  ASSERT_EQ(ReadCounters(&counters), NO_ERROR);
+  EXPECT_NE(counters[0].ulTimeLow, 0u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(counters[i].ulIdleLow, 0u) << i;
+
+  // An array too small for one processor, or none at all, gets nothing written.
+  EXPECT_EQ(DosPerfSysCall(CMD_KI_RDCNT, reinterpret_cast<std::uintptr_t>(counters.data()),
+                           sizeof(CPUUTIL) - 1, 0),
+            ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(DosPerfSysCall(CMD_KI_RDCNT, 0, sizeof(CPUUTIL), 0), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(SimulatedMachineTest, ChangesToTheFileAreSeen) {

@@ -20,6 +20,16 @@ class DriveTableTest : public ::testing::Test {
     return names;
   }
 
+  // C: the swap drive with a quarter free, D: half free; nothing marked for redrawing yet.
+  void StartWithSwapDriveCAndDriveD() {
+    machine_.WriteFile('c', "config.sys", "SWAPPATH=C:\\SWAP 0\r\n");
+    machine_.Use({{.letter = 'c', .totalBytes = 100000000, .freeBytes = 25000000},
+                  {.letter = 'd', .totalBytes = 100000000, .freeBytes = 50000000}});
+    ReadSwapPath();
+    BuildDriveTable();
+    RedrawMask.store(0);
+  }
+
   TestMachine machine_;
 };
 
@@ -36,15 +46,19 @@ TEST_F(DriveTableTest, ListsOnlyFixedDisksWithALocalFileSystem) {
       {.letter = 'g', .fileSystem = "FAT32"},
       {.letter = 'h', .fileSystem = "TMPFS"},
       {.letter = 'i', .fileSystem = "EXT4"},
+      {.letter = 'j', .fileSystem = "FUSEBLK"},
+      {.letter = 'k', .fileSystem = "REISERFS"},
+      {.letter = 'l', .fileSystem = "NILFS2"},
       {.letter = 'z', .fileSystem = "FAT"},
   });
   BuildDriveTable();
 
-  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"c:", "i:", "z:"}));
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"c:", "i:", "j:", "k:", "l:", "z:"}));
   EXPECT_EQ(DriveTable[0].driveNumber, 3);
   EXPECT_EQ(DriveTable[1].driveNumber, 9);
-  EXPECT_EQ(DriveTable[2].driveNumber, 26);
-  EXPECT_EQ(RedrawMask.load(), (1u << 3) | (1u << 9) | (1u << 26));
+  EXPECT_EQ(DriveTable[5].driveNumber, 26);
+  EXPECT_EQ(RedrawMask.load(),
+            (1u << 3) | (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 26));
 }
 
 TEST_F(DriveTableTest, DriveBitFollowsTheDriveNumber) {
@@ -152,12 +166,7 @@ TEST_F(DriveTableTest, FirstReadingOfAFullDriveIsShown) {
 }
 
 TEST_F(DriveTableTest, OnlyChangedDrivesAreFormattedAgain) {
-  machine_.WriteFile('c', "config.sys", "SWAPPATH=C:\\SWAP 0\r\n");
-  machine_.Use({{.letter = 'c', .totalBytes = 100000000, .freeBytes = 25000000},
-                {.letter = 'd', .totalBytes = 100000000, .freeBytes = 50000000}});
-  ReadSwapPath();
-  BuildDriveTable();
-  RedrawMask.store(0);
+  StartWithSwapDriveCAndDriveD();
 
   UpdateDriveSpace();
   EXPECT_EQ(RedrawMask.load(), 0u) << "a quiet machine raises nothing";
@@ -176,6 +185,29 @@ TEST_F(DriveTableTest, OnlyChangedDrivesAreFormattedAgain) {
   EXPECT_EQ(RedrawMask.exchange(0), (1u << 3) | REDRAW_ASS);
   EXPECT_STREQ(Ass().text, "19.5");
   EXPECT_EQ(SwapAvailAngle, 72);
+}
+
+TEST_F(DriveTableTest, ADriveThatChangesSizeIsMeasuredAgainstItsRealTotal) {
+  StartWithSwapDriveCAndDriveD();
+
+  // Both drives grow to four times their size with the same free space: D:'s free figure is
+  // the same, yet its pie and the swap drive's are measured anew and drawn again.
+  machine_.Use({{.letter = 'c', .totalBytes = 400000000, .freeBytes = 25000000},
+                {.letter = 'd', .totalBytes = 400000000, .freeBytes = 50000000}});
+  UpdateDriveSpace();
+  EXPECT_EQ(RedrawMask.exchange(0), (1u << 3) | (1u << 4));
+  EXPECT_EQ(DriveTable[0].totalBytes, 400000000u);
+  EXPECT_EQ(DriveTable[1].usedAngle, 315);
+  EXPECT_EQ(DriveTable[0].usedAngle, 337);
+  EXPECT_EQ(SwapAvailAngle, 22);
+
+  // A smaller disk now: more free than the old total would allow, yet no angle passes 360.
+  machine_.Use({{.letter = 'c', .totalBytes = 20000000, .freeBytes = 15000000},
+                {.letter = 'd', .totalBytes = 60000000, .freeBytes = 60000000}});
+  UpdateDriveSpace();
+  EXPECT_EQ(DriveTable[1].usedAngle, 0);
+  EXPECT_EQ(DriveTable[0].usedAngle, 90);
+  EXPECT_EQ(SwapAvailAngle, 270);
 }
 
 TEST_F(DriveTableTest, DrivesOfManyGibibytesKeepTheirSize) {

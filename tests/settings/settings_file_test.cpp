@@ -12,6 +12,7 @@
 
 #include "../metrics/test_machine.h"
 #include "kernel/doscalls.h"
+#include "private_mounts.h"
 #include "settings/settings.h"
 
 namespace {
@@ -225,7 +226,8 @@ TEST_F(SettingsFileTest, ATextWithoutItsZeroKeepsItsFirst255Characters) {
   EXPECT_STREQ(Settings.mailReader, "");
 }
 
-// Every way a save can fail leaves the previous file exactly as it was, and no temporary file.
+// A save that fails leaves the previous file exactly as it was, and no temporary file; where no
+// temporary file can be made but the file itself can be written, the file is rewritten in place.
 class FailedSaveTest : public SettingsFileTest {
  protected:
   void SetUp() override {
@@ -240,32 +242,98 @@ class FailedSaveTest : public SettingsFileTest {
     EXPECT_EQ(ReadSettingsFile(), ForeignFile());
     EXPECT_EQ(Settings.mailSeenSize.load(), 42) << "the record in memory is kept";
   }
+  static Bytes NewFile() {
+    Bytes bytes = ForeignFile();
+    bytes[26] = 42;
+    bytes[27] = bytes[28] = bytes[29] = 0;
+    return bytes;
+  }
+  std::string Folder() const { return SettingsFile().parent_path().string(); }
 };
 
 TEST_F(FailedSaveTest, AWriteThatFailsOnAFullDisk) {
   std::filesystem::create_symlink("/dev/full", TemporaryFile());
-  SaveSettings();
+  EXPECT_FALSE(SaveSettings());
   ExpectPreviousFileKept();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(TemporaryFile())));
 }
 
-TEST_F(FailedSaveTest, ATemporaryFileThatCannotBeCreated) {
+TEST_F(FailedSaveTest, ATemporaryFileThatCannotBeMadeLetsTheFileBeRewrittenInPlace) {
   std::filesystem::create_directory(TemporaryFile());
-  SaveSettings();
-  ExpectPreviousFileKept();
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadSettingsFile(), NewFile());
   EXPECT_TRUE(std::filesystem::is_directory(TemporaryFile())) << "nothing of another's is removed";
 }
 
-TEST_F(FailedSaveTest, AFolderThatCannotBeWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
-  const std::filesystem::path folder = SettingsFile().parent_path();
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+TEST_F(FailedSaveTest, AFolderThatCannotBeWrittenByPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser; see below";
+  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  SaveSettings();
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+  const bool saved = SaveSettings();
+  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadSettingsFile(), NewFile());
+  EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+}
+
+// The same failures made with mounts, which bind the superuser as well.
+class FailedSaveOnMountsTest : public FailedSaveTest {
+ protected:
+  void SetUp() override {
+    const std::string why = private_mounts::EnterOwnMountNamespace();
+    if (!why.empty()) GTEST_SKIP() << "cannot test failing file systems here: " << why;
+    FailedSaveTest::SetUp();
+  }
+  private_mounts::Mounts mounts_;
+};
+
+TEST_F(FailedSaveOnMountsTest, AFullFileSystemKeepsThePreviousFile) {
+  ASSERT_EQ(mounts_.SmallFileSystem(Folder(), 64 * 1024), "");
+  WriteSettingsFile(ForeignFile());
+  {
+    // Fill what is left.
+    std::ofstream filler(SettingsFile().parent_path() / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<long>(block.size())) && filler.flush()) {
+    }
+  }
+  EXPECT_FALSE(SaveSettings());
   ExpectPreviousFileKept();
   EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+}
+
+TEST_F(FailedSaveOnMountsTest, AReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
+  ASSERT_EQ(mounts_.Bind(SettingsFile().string(), false), "");
+  ASSERT_EQ(mounts_.Bind(Folder(), true), "");
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadSettingsFile(), NewFile());
+  EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+}
+
+TEST_F(FailedSaveOnMountsTest, AReadOnlyFileSystemFailsAndKeepsThePreviousFile) {
+  ASSERT_EQ(mounts_.Bind(Folder(), true), "");
+  EXPECT_FALSE(SaveSettings());
+  ExpectPreviousFileKept();
+}
+
+TEST_F(SettingsFileTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
+  // The settings file lives in another folder; the link beside the library stays a link.
+  const Bytes foreign = ForeignFile();
+  machine_.WriteFile('c', "Shared/lumaris.cfg", std::string(foreign.begin(), foreign.end()));
+  std::filesystem::create_symlink("../Shared/lumaris.cfg", SettingsFile());
+  LoadSettings();
+  Settings.mailSeenSize.store(0);
+  EXPECT_TRUE(SaveSettings());
+  ASSERT_TRUE(std::filesystem::is_symlink(SettingsFile()));
+  Bytes expected = foreign;
+  std::fill(expected.begin() + 26, expected.begin() + 30, 0);
+  EXPECT_EQ(ReadSettingsFile(), expected);
+  EXPECT_FALSE(std::filesystem::exists(TemporaryFile()));
+  EXPECT_FALSE(std::filesystem::exists(machine_.DriveDir('c') / "Shared/lumaris.cfg.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine_.DriveDir('c') / "Shared"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// What every harness shares: a check that stops the run with a message when a property that
+// must hold does not, and the input split into pieces.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// libFuzzer saves the input that made the process abort.
+#define FUZZ_CHECK(condition, what)                                                  \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
+      std::fprintf(stderr, "%s:%d: %s: %s\n", __FILE__, __LINE__, #condition, what); \
+      std::abort();                                                                  \
+    }                                                                                \
+  } while (false)
+
+inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The pieces of the input between zero bytes, as a command line's arguments.
+inline std::vector<std::string> SplitAtZeros(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\0', start);
+    if (end == std::string_view::npos) end = text.size();
+    pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
