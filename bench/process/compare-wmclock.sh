@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# pmshell beside wmclock, the lightest 64 x 64 clock dockapp, on one Xvfb and the real machine,
+# quiet: both run at once, so that every window of time is the same for both. Prints for each
+# window and each program the CPU seconds per minute and the context switches per second, the
+# ratio of the CPU figures, then the minimum and median of each, and peak resident memory and
+# proportional memory (PSS) at the end. Runs once as the calling user and, when that is root,
+# once more as an ordinary user (nobody), since the scheduling calls that root may make cost
+# differently from those an ordinary user is refused.
+#   bench/process/compare-wmclock.sh [build-dir] [seconds-per-window] [windows]
+# Needs wmclock: tools/install-deps --bench.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+window=${2:-30}
+windows=${3:-5}
+bin=$PWD/$build/bin
+[[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "$0: build first: $bin has no pmshell" >&2; exit 1; }
+command -v wmclock >/dev/null || { echo "$0: wmclock is missing: run tools/install-deps --bench" >&2; exit 1; }
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The programs run from a copy that any user can read, so that an ordinary user can run them.
+mkdir -p "$work/bin"
+cp "$bin/pmshell" "$bin/setclass" "$bin/wplumars.dll" "$bin"/libpmhost.so* "$work/bin/"
+for data in wplumars.hlp wplumars.flm; do
+  [[ -f $bin/$data ]] && cp "$bin/$data" "$work/bin/"
+done
+chmod -R a+rX "$work/bin"
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+minimum() { sort -g | head -n 1; }
+
+# as USER|"" : runs both programs, measures, prints.
+measure() {
+  local user=$1 run=() label
+  label=${user:-$(id -un)}
+  local home=$work/home-$label
+  mkdir -p "$home/pmshell" "$work/lib-$label"
+  cp "$work/bin"/* "$work/lib-$label/"
+  if [[ -n $user ]]; then
+    chown -R "$user" "$home" "$work/lib-$label"
+    run=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
+  fi
+  local env=(env HOME="$home" PMSHELL_HOME="$home/pmshell" DISPLAY="$display"
+             LD_LIBRARY_PATH="$work/lib-$label")
+  (cd "$work/lib-$label" && "${run[@]}" "${env[@]}" ./setclass -r >/dev/null)
+  "${run[@]}" "${env[@]}" "$work/lib-$label/pmshell" >/dev/null 2>&1 &
+  local shell=$!
+  pids+=("$shell")
+  "${run[@]}" "${env[@]}" wmclock >/dev/null 2>&1 &
+  local clock=$!
+  pids+=("$clock")
+  sleep 5  # start-up and the first full redraw pass before measuring
+
+  echo "== as $label: $windows windows of $window s"
+  printf '%-8s %14s %14s %8s %12s %12s\n' window "pmshell cpu/m" "wmclock cpu/m" ratio "pmshell cs/s" "wmclock cs/s"
+  local rows=$work/rows-$label
+  : >"$rows"
+  for i in $(seq "$windows"); do
+    local c0 w0 s0 t0
+    c0=$(cpu_ns "$shell"); w0=$(cpu_ns "$clock"); s0=$(switches "$shell"); t0=$(switches "$clock")
+    sleep "$window"
+    local c1 w1 s1 t1
+    c1=$(cpu_ns "$shell"); w1=$(cpu_ns "$clock"); s1=$(switches "$shell"); t1=$(switches "$clock")
+    awk -v i="$i" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v t=$((t1 - t0)) \
+        -v d="$window" 'BEGIN {
+      pc = c / 1e9 * 60 / d; wc = w / 1e9 * 60 / d
+      printf "%-8s %14.4f %14.4f %8.2f %12.2f %12.2f\n", i, pc, wc, (wc > 0 ? pc / wc : 0), s / d, t / d
+    }' | tee -a "$rows"
+  done
+  local names=("pmshell cpu/m" "wmclock cpu/m" "ratio" "pmshell cs/s" "wmclock cs/s")
+  for col in 2 3 4 5 6; do
+    printf '%-14s min %.4f  median %.4f\n' "${names[col - 2]}" \
+      "$(awk -v c=$col '{print $c}' "$rows" | minimum)" "$(awk -v c=$col '{print $c}' "$rows" | median)"
+  done
+  for p in "$shell" "$clock"; do
+    local name hwm pss
+    name=$(cat /proc/"$p"/comm)
+    hwm=$(awk '/VmHWM/ {print $2}' /proc/"$p"/status)
+    pss=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup)
+    awk -v n="$name" -v h="$hwm" -v p="$pss" 'BEGIN {
+      printf "%-8s peak resident %.2f MiB, PSS %.2f MiB\n", n, h / 1024, p / 1024
+    }'
+  done
+  kill "$shell" "$clock" 2>/dev/null || true
+  wait "$shell" "$clock" 2>/dev/null || true
+}
+
+measure ""
+if [[ $(id -u) -eq 0 ]] && id nobody >/dev/null 2>&1; then
+  measure nobody
+fi
