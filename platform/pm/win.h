@@ -147,11 +147,14 @@ inline constexpr LONG SV_DBLCLKTIME = 2;
 inline constexpr LONG SV_CXSCREEN = 20;
 inline constexpr LONG SV_CYSCREEN = 21;
 
-// Presentation parameters.
+// Presentation parameters. The colours are 4-byte 0x00RRGGBB values.
+inline constexpr ULONG PP_FOREGROUNDCOLOR = 1;
+inline constexpr ULONG PP_BACKGROUNDCOLOR = 3;
 inline constexpr ULONG PP_FONTNAMESIZE = 15;
 
-// Window words.
+// Window words. QWL_STYLE answers the window's style (WS_* and the class's own bits).
 inline constexpr LONG QWL_USER = 0;
+inline constexpr LONG QWL_STYLE = -2;
 
 HAB WinInitialize(ULONG options);
 BOOL WinTerminate(HAB hab);
@@ -211,6 +214,10 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG cbBuf, void* pbBuf);
 namespace pmhost {
 
 enum class DisplayKind { kHeadless, kX11 };
+
+// Adds one of the platform's predefined classes (WC_STATIC, WC_BUTTON, ...): the parts above the
+// window manager that implement them call it while the library loads.
+bool AddSystemClass(PCSZ pszClass, PFNWP proc, ULONG style, ULONG cbWindowData);
 
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
 // $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.

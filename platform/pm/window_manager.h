@@ -133,7 +133,8 @@ inline constexpr LONG kDoubleClickMs = 500;
 // Milliseconds on the input clock.
 ULONG InputClockMs();
 
-// Registers the platform's own window classes once.
+// Registers the platform's predefined window classes (WC_STATIC, WC_BUTTON, ...), those added so
+// far, in the class table; a class of that name registered before stays.
 void RegisterSystemClassesLocked();
 std::string ClassKey(PCSZ pszClass);
 

@@ -462,6 +462,7 @@ std::uintptr_t QueryWord(HWND hwnd, LONG index) {
   std::lock_guard<std::mutex> guard(Wm().lock);
   Window* w = FindWindowLocked(hwnd);
   if (w == nullptr) return 0;
+  if (index == QWL_STYLE) return w->style;
   auto it = w->words.find(index);
   return it != w->words.end() ? it->second : 0;
 }

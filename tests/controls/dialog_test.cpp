@@ -1,0 +1,125 @@
+// Dialogs from templates: where the items land, the tab order, mnemonics, and the keys that
+// never dismiss a page.
+#include <cmath>
+
+#include "controls_fixture.h"
+#include "gpi/gpi.h"
+
+namespace {
+
+using DialogTest = ControlsTest;
+
+// The dialog font's units, measured here through a window's presentation space: the average
+// advance of the 52 letters and the font's height.
+void MeasureDialogFont(HWND window, double* averageWidth, LONG* height) {
+  HPS hps = WinGetPS(window);
+  const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  POINTL positions[53];
+  POINTL start{0, 0};
+  GpiQueryCharStringPosAt(hps, &start, 0, 52, letters, nullptr, positions);
+  pmhost::FontMeasures measures;
+  pmhost::QueryFontMeasures(hps, &measures);
+  WinReleasePS(hps);
+  *averageWidth = std::lround(positions[52].x / 52.0);
+  *height = measures.height;
+}
+
+TEST_F(DialogTest, ItemsLandAtThePelsThatTheirDialogUnitsGive) {
+  HWND dialog = Dialog({
+      Item(kStatic, 518, SS_TEXT | DT_RIGHT | DT_VCENTER, 20, 99, 140, 8, "file to monitor"),
+      Item(kButton, 276, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "undo"),
+      Item(kEntry, 519, ES_MARGIN | WS_TABSTOP, 20, 89, 140, 8),
+  });
+  double average;
+  LONG height;
+  MeasureDialogFont(dialog, &average, &height);
+  ASSERT_GT(average, 3);
+  ASSERT_GT(height, 8);
+  auto px = [&](LONG units) { return static_cast<LONG>(std::lround(units * average / 4)); };
+  auto py = [&](LONG units) { return static_cast<LONG>(std::lround(units * height / 8.0)); };
+
+  struct Case {
+    ULONG id;
+    LONG x, y, cx, cy;  // expected pels
+  } cases[] = {
+      {518, px(20), py(99), px(140), py(8)},
+      {276, px(10), py(5), px(40), py(14)},
+      // An entry field with a margin grows by its border on every side.
+      {519, px(20) - 2, py(89) - 2, px(140) + 4, py(8) + 4},
+  };
+  for (const Case& c : cases) {
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dialog, c.id), &swp)) << c.id;
+    EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+              (std::vector<LONG>{c.x, c.y, c.cx, c.cy}))
+        << c.id;
+  }
+  SWP frame;
+  WinQueryWindowPos(dialog, &frame);
+  EXPECT_EQ(frame.cx, px(200));
+  EXPECT_EQ(frame.cy, py(100));
+}
+
+TEST_F(DialogTest, TabAndShiftTabFollowTheTemplateOrderNotThePositions) {
+  // Listed bottom first, and with a label and a box that is no tab stop in between.
+  HWND dialog = Dialog({
+      Item(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "a"),
+      Item(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "label"),
+      Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
+      Item(kButton, 4, BS_AUTOCHECKBOX, 10, 60, 60, 10, "no stop"),
+      Item(kButton, 5, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 40, 60, 10, "c"),
+  });
+  // A dialog of its own starts on its first tab stop.
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dialog, 1));
+  std::vector<ULONG> forward, backward;
+  for (int i = 0; i < 4; ++i) {
+    Key(dialog, VK_TAB);
+    forward.push_back(WinQueryWindowUShortId(WinQueryFocus(HWND_DESKTOP)));
+  }
+  for (int i = 0; i < 4; ++i) {
+    Key(dialog, VK_BACKTAB, KC_SHIFT);
+    backward.push_back(WinQueryWindowUShortId(WinQueryFocus(HWND_DESKTOP)));
+  }
+  EXPECT_EQ(forward, (std::vector<ULONG>{3, 5, 1, 3}));
+  EXPECT_EQ(backward, (std::vector<ULONG>{1, 5, 3, 1}));
+}
+
+TEST_F(DialogTest, AltWithALabelsMnemonicFocusesTheNextItemAndEnterAndEscapeOnlyCommand) {
+  HWND dialog = Dialog({
+      Item(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "~undo"),
+      Item(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "~file"),
+      Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
+  });
+  Key(dialog, 0, KC_ALT, 'f');
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dialog, 3));
+  Key(dialog, VK_NEWLINE);
+  Key(dialog, VK_ESC);
+  Key(dialog, 0, KC_ALT, 'u');
+  std::erase_if(HeardLog(), [](const Heard& h) { return h.msg != WM_COMMAND; });
+  EXPECT_EQ(HeardLog(), (std::vector<Heard>{{WM_COMMAND, MPFROMSHORT(DID_OK)},
+                                            {WM_COMMAND, MPFROMSHORT(DID_CANCEL)},
+                                            {WM_COMMAND, MPFROMSHORT(1)}}));
+  EXPECT_TRUE(WinIsWindow(NULLHANDLE, dialog));
+}
+
+TEST_F(DialogTest, ItemTextsAreSetAndQueriedThroughTheDialog) {
+  HWND dialog = Dialog({Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8)});
+  EXPECT_TRUE(WinSetDlgItemText(dialog, 3, "c:\\mail"));
+  char buffer[4];
+  EXPECT_EQ(WinQueryDlgItemText(dialog, 3, sizeof buffer, buffer), 3u);
+  EXPECT_STREQ(buffer, "c:\\");
+  EXPECT_FALSE(WinSetDlgItemText(dialog, 99, "x"));
+  EXPECT_EQ(WinQueryDlgItemText(dialog, 99, sizeof buffer, buffer), 0u);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(DialogTest, ATemplateWithAnUnknownClassMakesNoDialog) {
+  pmhost::DialogItemTemplate unknown = Item(0, 3, 0, 0, 0, 10, 10);
+  unknown.className = "NoSuchClass";
+  pmhost::DialogTemplate tmpl;
+  tmpl.frame = Item(1, 100, 0, 0, 0, 200, 100);
+  tmpl.items = {Item(kStatic, 2, SS_TEXT, 0, 0, 10, 10, "x"), unknown};
+  EXPECT_FALSE(pmhost::CreateDialogFromTemplate(HWND_DESKTOP, NULLHANDLE, nullptr, tmpl, nullptr));
+}
+
+}  // namespace
