@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gpi/utf8.h"
+#include "kernel/utf8.h"
 
 namespace pmhost::controls {
 

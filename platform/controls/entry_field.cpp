@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/control_kit.h"
-#include "gpi/utf8.h"
+#include "kernel/utf8.h"
 
 namespace pmhost::controls {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "display/journal.h"
 #include "gpi/presentation_space.h"
-#include "gpi/utf8.h"
+#include "kernel/utf8.h"
 
 using pmhost::gpi::FontRequest;
 using pmhost::gpi::PresentationSpace;

@@ -206,7 +206,12 @@ inline constexpr ULONG RT_DIALOG = 5;
 inline constexpr ULONG RT_HELPTABLE = 18;
 inline constexpr ULONG RT_HELPSUBTABLE = 19;
 
+// A module without a resource of that type and id.
+inline constexpr APIRET ERROR_RESOURCE_NOT_FOUND = 1814;
+
 // The resource's bytes, valid until DosFreeResource or until its module is freed.
+// ERROR_INVALID_HANDLE for a handle that names no loaded module; DosFreeResource answers
+// ERROR_INVALID_PARAMETER for bytes that DosGetResource did not give out (or gave back already).
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID* ppb);
 APIRET DosFreeResource(PVOID pb);
 APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb);

@@ -1,4 +1,6 @@
 // Modules: shared objects loaded with dlopen behind checked HMODULE handles.
+#include "kernel/modules.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -47,6 +49,12 @@ void CopyText(const char* text, char* buffer, ULONG size) {
 
 }  // namespace
 
+void* pmhost::kernel::LoadedLibrary(HMODULE hmod) {
+  std::lock_guard lock(g_mutex);
+  const LoadedModule* module = g_modules.Find(hmod.value);
+  return module != nullptr ? module->library : nullptr;
+}
+
 APIRET DosLoadModule(char* pszFailName, ULONG cbFailName, PCSZ pszModName, HMODULE* phmod) {
   if (pszModName == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
   std::string name;
@@ -81,13 +89,8 @@ APIRET DosFreeModule(HMODULE hmod) {
 
 APIRET DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, void** ppfn) {
   if (ppfn == nullptr) return ERROR_INVALID_PARAMETER;
-  void* library = nullptr;
-  {
-    std::lock_guard lock(g_mutex);
-    const LoadedModule* module = g_modules.Find(hmod.value);
-    if (module == nullptr) return ERROR_INVALID_HANDLE;
-    library = module->library;
-  }
+  void* library = pmhost::kernel::LoadedLibrary(hmod);
+  if (library == nullptr) return ERROR_INVALID_HANDLE;
   if (pszName == nullptr) {
     // By ordinal: through the table of ordinals that the module may export.
     const auto* table = static_cast<const MODULEORDINAL*>(dlsym(library, MODULE_ORDINALS_SYMBOL));
@@ -132,13 +135,8 @@ APIRET DosQueryModuleFromAddress(const void* address, HMODULE* phmod) {
 
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, char* pszName) {
   if (pszName == nullptr) return ERROR_INVALID_PARAMETER;
-  void* library = nullptr;
-  {
-    std::lock_guard lock(g_mutex);
-    const LoadedModule* module = g_modules.Find(hmod.value);
-    if (module == nullptr) return ERROR_INVALID_HANDLE;
-    library = module->library;
-  }
+  void* library = pmhost::kernel::LoadedLibrary(hmod);
+  if (library == nullptr) return ERROR_INVALID_HANDLE;
   // The file the loader took, also when the module was named without a directory.
   link_map* map = nullptr;
   if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return ERROR_MOD_NOT_FOUND;

@@ -4,6 +4,7 @@
 
 #include "controls_fixture.h"
 #include "gpi/gpi.h"
+#include "kernel/doscalls.h"
 
 namespace {
 
@@ -120,6 +121,87 @@ TEST_F(DialogTest, ATemplateWithAnUnknownClassMakesNoDialog) {
   tmpl.frame = Item(1, 100, 0, 0, 0, 200, 100);
   tmpl.items = {Item(kStatic, 2, SS_TEXT, 0, 0, 10, 10, "x"), unknown};
   EXPECT_FALSE(pmhost::CreateDialogFromTemplate(HWND_DESKTOP, NULLHANDLE, nullptr, tmpl, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class LoadDialogTest : public ControlsTest {
+ protected:
+  static void SetUpTestSuite() {
+    ControlsTest::SetUpTestSuite();
+    std::string os2;
+    ASSERT_TRUE(pmhost::LinuxToOs2Path(TEST_DIALOG_MODULE, &os2));
+    char failName[256] = {};
+    ASSERT_EQ(DosLoadModule(failName, sizeof failName, os2.c_str(), &module_), NO_ERROR)
+        << failName;
+  }
+  static void TearDownTestSuite() { DosFreeModule(module_); }
+
+  static HMODULE module_;
+};
+HMODULE LoadDialogTest::module_;
+
+TEST_F(LoadDialogTest, ADialogFromAModulesResourcesLandsWhereItsDialogUnitsSay) {
+  HWND top = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE,
+                             HWND_TOP, 0, nullptr, nullptr);
+  made_.push_back(top);
+  HWND page = WinLoadDlg(top, top, RecordingDlgProc, module_, 1, nullptr);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(WinQueryWindow(page, QW_PARENT), top);
+  EXPECT_EQ(WinQueryWindowUShortId(page), 100u);
+  double average;
+  LONG height;
+  MeasureDialogFont(page, &average, &height);
+  auto px = [&](LONG units) { return static_cast<LONG>(std::lround(units * average / 4)); };
+  auto py = [&](LONG units) { return static_cast<LONG>(std::lround(units * height / 8.0)); };
+  struct Case {
+    HWND hwnd;
+    LONG x, y, cx, cy;
+  } cases[] = {
+      {page, px(10), py(10), px(180), py(120)},
+      {WinWindowFromID(page, 518), px(20), py(99), px(140), py(8)},
+      {WinWindowFromID(page, 276), px(10), py(5), px(40), py(14)},
+      {WinWindowFromID(page, 519), px(20) - 2, py(89) - 2, px(140) + 4, py(8) + 4},
+  };
+  for (const Case& c : cases) {
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(c.hwnd, &swp));
+    EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+              (std::vector<LONG>{c.x, c.y, c.cx, c.cy}));
+  }
+  char text[32];
+  WinQueryDlgItemText(page, 518, sizeof text, text);
+  EXPECT_STREQ(text, "file to monitor");
+  // A page waits for the user before it takes the focus.
+  EXPECT_NE(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(page, 276));
+}
+
+TEST_F(LoadDialogTest, DamagedOrMissingTemplatesAreRefusedAndLeaveNoWindow) {
+  HWND top = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE,
+                             HWND_TOP, 0, nullptr, nullptr);
+  made_.push_back(top);
+  const struct {
+    ULONG id;
+    const char* damage;
+  } cases[] = {
+      {2, "shorter than the header"},
+      {3, "ends inside an item record"},
+      {4, "the last text cut short"},
+      {5, "a text offset past the end"},
+      {6, "a wrong magic"},
+      {7, "no frame"},
+      {8, "more records than bytes"},
+      {9, "an offset that wraps round"},
+      {10, "a text that is not UTF-8"},
+      {11, "no such template"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WinLoadDlg(top, top, RecordingDlgProc, module_, c.id, nullptr)) << c.damage;
+    EXPECT_FALSE(WinQueryWindow(top, QW_TOP)) << c.damage;
+  }
+  EXPECT_FALSE(WinLoadDlg(top, top, RecordingDlgProc, NULLHANDLE, 1, nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The class library as the shell loads it: the six entries by name and by ordinal, nothing else
-// exported, and the class data records filled when the classes are built.
+// The class library as the shell loads it: the six entries by name and by ordinal and its resource
+// table, nothing else exported, and the class data records filled when the classes are built.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,6 +87,7 @@ TEST_F(ExportsTest, NothingElseIsExported) {
   for (const char* marker : {"__bss_start", "_edata", "_end"}) exported.erase(marker);
   std::set<std::string> expected(std::begin(kEntries) + 1, std::end(kEntries));
   expected.insert("ModuleOrdinals");
+  expected.insert("ModuleResources");
   EXPECT_EQ(exported, expected);
 }
 

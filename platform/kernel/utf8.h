@@ -1,4 +1,5 @@
-// UTF-8 helpers for the platform's texts kept as UTF-8 (control texts, the clipboard): where a
+// UTF-8 helpers shared by the readers of resources, the tools that write them and the platform's
+// texts kept as UTF-8 (control texts, the clipboard): whether a text is well formed, and where a
 // character begins and ends, so that nothing ever cuts or steps inside one.
 #pragma once
 
@@ -75,3 +76,18 @@ inline std::size_t Boundary(std::string_view text, std::size_t at) {
 }
 
 }  // namespace pmhost::utf8
+
+namespace pmhost {
+
+// True for well-formed UTF-8: no stray continuation byte, no truncated or overlong sequence, no
+// surrogate and nothing above U+10FFFF.
+inline bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = utf8::CharLength(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace pmhost

@@ -1,0 +1,44 @@
+// Bounds-checked reads of little-endian fields from bytes that nobody vouches for (resources of a
+// module, files): every read says whether its field lay wholly inside, so a reader can refuse a
+// damaged input instead of reading past its end. Offsets are 64-bit, so no offset + length wraps.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "os2def.h"
+
+namespace pmhost {
+
+class ByteReader {
+ public:
+  ByteReader(const BYTE* data, ULONG size) : data_(data), size_(data != nullptr ? size : 0) {}
+
+  ULONG size() const { return size_; }
+
+  // True when `count` bytes from `offset` lie inside.
+  bool Has(std::uint64_t offset, std::uint64_t count) const {
+    return offset <= size_ && count <= size_ - offset;
+  }
+
+  template <class T>
+  bool Read(std::uint64_t offset, T* out) const {
+    static_assert(std::is_integral_v<T>);
+    if (!Has(offset, sizeof(T))) return false;
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      value |= static_cast<std::uint64_t>(data_[offset + i]) << (8 * i);
+    }
+    *out = static_cast<T>(value);
+    return true;
+  }
+
+  // The bytes at `offset`; only after Has(offset, count) said yes.
+  const BYTE* At(std::uint64_t offset) const { return data_ + offset; }
+
+ private:
+  const BYTE* data_;
+  ULONG size_;
+};
+
+}  // namespace pmhost
