@@ -159,14 +159,18 @@ void X11Output::SetTitle(X11Window* w, const std::string& title) {
 
 void X11Output::SetUndecorated(X11Window* w, bool undecorated) {
   Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-  Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-  Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
   MotifWmHints hints{2, 0, undecorated ? 0ul : 1ul, 0, 0};  // flags: decorations given
   XChangeProperty(display_, w->xid, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&hints), 5);
-  if (undecorated) {
+  SetAbove(w, undecorated);
+}
+
+void X11Output::SetAbove(X11Window* w, bool above) {
+  Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  Atom aboveAtom = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+  if (above) {
     XChangeProperty(display_, w->xid, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&above), 1);
+                    reinterpret_cast<unsigned char*>(&aboveAtom), 1);
   } else {
     XDeleteProperty(display_, w->xid, state);
   }
@@ -176,8 +180,8 @@ void X11Output::SetUndecorated(X11Window* w, bool undecorated) {
   e.xclient.window = w->xid;
   e.xclient.message_type = state;
   e.xclient.format = 32;
-  e.xclient.data.l[0] = undecorated ? 1 : 0;  // add or remove
-  e.xclient.data.l[1] = static_cast<long>(above);
+  e.xclient.data.l[0] = above ? 1 : 0;  // add or remove
+  e.xclient.data.l[1] = static_cast<long>(aboveAtom);
   e.xclient.data.l[3] = 1;
   XSendEvent(display_, RootWindow(display_, screen_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);

@@ -228,6 +228,8 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error);
 // Top-level window kinds on the x11 display: the LaunchPad and its drawer are undecorated and
 // stay above other windows; everything else is an ordinary decorated window.
 void SetTopLevelUndecorated(HWND topLevel, bool undecorated);
+// Whether a top-level window stays above ordinary windows (an undecorated one starts so).
+void SetTopLevelAbove(HWND topLevel, bool above);
 
 // A PNG of one top-level window, or of several laid out as on the screen when more are given.
 bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::string* error);

@@ -10,7 +10,8 @@ MPARAM Clicked(SHORT id) {
 }
 
 TEST_F(ButtonsTest, ACheckBoxTogglesAndNotifiesOncePerClickButNotForSetCheck) {
-  HWND dialog = Dialog({Item(kButton, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 100, 10, "~box")});
+  HWND dialog = Dialog(
+      {VisibleDialogItem(kButton, 10, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 100, 10, "~box")});
   HWND box = WinWindowFromID(dialog, 10);
 
   Click(box);
@@ -34,7 +35,8 @@ TEST_F(ButtonsTest, ACheckBoxTogglesAndNotifiesOncePerClickButNotForSetCheck) {
 }
 
 TEST_F(ButtonsTest, APushButtonCommandsItsOwnerOnClickSpaceAndEnter) {
-  HWND dialog = Dialog({Item(kButton, 20, BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 40, 14, "undo")});
+  HWND dialog =
+      Dialog({VisibleDialogItem(kButton, 20, BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 40, 14, "undo")});
   HWND button = WinWindowFromID(dialog, 20);
   Click(button);
   Key(button, VK_SPACE, 0, ' ');
@@ -45,10 +47,11 @@ TEST_F(ButtonsTest, APushButtonCommandsItsOwnerOnClickSpaceAndEnter) {
 
 TEST_F(ButtonsTest, ADisabledControlIgnoresClicksAndIsSkippedByTab) {
   HWND dialog = Dialog({
-      Item(kButton, 1, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 70, 100, 10, "first"),
-      Item(kButton, 2, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED, 10, 50, 100, 10, "off"),
-      Item(kEntry, 3, ES_MARGIN | WS_TABSTOP | WS_DISABLED, 10, 30, 100, 8),
-      Item(kButton, 4, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "last"),
+      VisibleDialogItem(kButton, 1, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 70, 100, 10, "first"),
+      VisibleDialogItem(kButton, 2, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED, 10, 50, 100, 10,
+                        "off"),
+      VisibleDialogItem(kEntry, 3, ES_MARGIN | WS_TABSTOP | WS_DISABLED, 10, 30, 100, 8),
+      VisibleDialogItem(kButton, 4, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "last"),
   });
   HWND off = WinWindowFromID(dialog, 2);
   HWND entry = WinWindowFromID(dialog, 3);

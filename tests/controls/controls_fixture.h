@@ -27,19 +27,7 @@ inline MRESULT RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-inline pmhost::DialogItemTemplate Item(ULONG classNumber, ULONG id, ULONG style, SHORT x, SHORT y,
-                                       SHORT cx, SHORT cy, std::string text = "") {
-  pmhost::DialogItemTemplate item;
-  item.classNumber = classNumber;
-  item.id = id;
-  item.style = style | WS_VISIBLE;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.text = std::move(text);
-  return item;
-}
+using pmhost::VisibleDialogItem;
 
 inline constexpr ULONG kButton = 3, kStatic = 5, kEntry = 6;
 
@@ -59,7 +47,7 @@ class ControlsTest : public ::testing::Test {
   // A top-level dialog of the given items, 200 x 100 dialog units.
   HWND Dialog(std::vector<pmhost::DialogItemTemplate> items, PFNWP proc = RecordingDlgProc) {
     pmhost::DialogTemplate tmpl;
-    tmpl.frame = Item(1, 100, 0, 0, 0, 200, 100, "test");
+    tmpl.frame = VisibleDialogItem(1, 100, 0, 0, 0, 200, 100, "test");
     tmpl.items = std::move(items);
     HWND dialog = pmhost::CreateDialogFromTemplate(HWND_DESKTOP, NULLHANDLE, proc, tmpl, nullptr);
     if (dialog) made_.push_back(dialog);

@@ -27,9 +27,10 @@ void MeasureDialogFont(HWND window, double* averageWidth, LONG* height) {
 
 TEST_F(DialogTest, ItemsLandAtThePelsThatTheirDialogUnitsGive) {
   HWND dialog = Dialog({
-      Item(kStatic, 518, SS_TEXT | DT_RIGHT | DT_VCENTER, 20, 99, 140, 8, "file to monitor"),
-      Item(kButton, 276, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "undo"),
-      Item(kEntry, 519, ES_MARGIN | WS_TABSTOP, 20, 89, 140, 8),
+      VisibleDialogItem(kStatic, 518, SS_TEXT | DT_RIGHT | DT_VCENTER, 20, 99, 140, 8,
+                        "file to monitor"),
+      VisibleDialogItem(kButton, 276, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "undo"),
+      VisibleDialogItem(kEntry, 519, ES_MARGIN | WS_TABSTOP, 20, 89, 140, 8),
   });
   double average;
   LONG height;
@@ -64,11 +65,11 @@ TEST_F(DialogTest, ItemsLandAtThePelsThatTheirDialogUnitsGive) {
 TEST_F(DialogTest, TabAndShiftTabFollowTheTemplateOrderNotThePositions) {
   // Listed bottom first, and with a label and a box that is no tab stop in between.
   HWND dialog = Dialog({
-      Item(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "a"),
-      Item(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "label"),
-      Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
-      Item(kButton, 4, BS_AUTOCHECKBOX, 10, 60, 60, 10, "no stop"),
-      Item(kButton, 5, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 40, 60, 10, "c"),
+      VisibleDialogItem(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "a"),
+      VisibleDialogItem(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "label"),
+      VisibleDialogItem(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
+      VisibleDialogItem(kButton, 4, BS_AUTOCHECKBOX, 10, 60, 60, 10, "no stop"),
+      VisibleDialogItem(kButton, 5, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 40, 60, 10, "c"),
   });
   // A dialog of its own starts on its first tab stop.
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dialog, 1));
@@ -87,9 +88,9 @@ TEST_F(DialogTest, TabAndShiftTabFollowTheTemplateOrderNotThePositions) {
 
 TEST_F(DialogTest, AltWithALabelsMnemonicFocusesTheNextItemAndEnterAndEscapeOnlyCommand) {
   HWND dialog = Dialog({
-      Item(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "~undo"),
-      Item(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "~file"),
-      Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
+      VisibleDialogItem(kButton, 1, BS_PUSHBUTTON | WS_TABSTOP, 10, 5, 40, 14, "~undo"),
+      VisibleDialogItem(kStatic, 2, SS_TEXT, 10, 90, 40, 8, "~file"),
+      VisibleDialogItem(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8),
   });
   Key(dialog, 0, KC_ALT, 'f');
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dialog, 3));
@@ -104,7 +105,7 @@ TEST_F(DialogTest, AltWithALabelsMnemonicFocusesTheNextItemAndEnterAndEscapeOnly
 }
 
 TEST_F(DialogTest, ItemTextsAreSetAndQueriedThroughTheDialog) {
-  HWND dialog = Dialog({Item(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8)});
+  HWND dialog = Dialog({VisibleDialogItem(kEntry, 3, ES_MARGIN | WS_TABSTOP, 10, 80, 60, 8)});
   EXPECT_TRUE(WinSetDlgItemText(dialog, 3, "c:\\mail"));
   char buffer[4];
   EXPECT_EQ(WinQueryDlgItemText(dialog, 3, sizeof buffer, buffer), 3u);
@@ -115,11 +116,11 @@ TEST_F(DialogTest, ItemTextsAreSetAndQueriedThroughTheDialog) {
 }
 
 TEST_F(DialogTest, ATemplateWithAnUnknownClassMakesNoDialog) {
-  pmhost::DialogItemTemplate unknown = Item(0, 3, 0, 0, 0, 10, 10);
+  pmhost::DialogItemTemplate unknown = VisibleDialogItem(0, 3, 0, 0, 0, 10, 10);
   unknown.className = "NoSuchClass";
   pmhost::DialogTemplate tmpl;
-  tmpl.frame = Item(1, 100, 0, 0, 0, 200, 100);
-  tmpl.items = {Item(kStatic, 2, SS_TEXT, 0, 0, 10, 10, "x"), unknown};
+  tmpl.frame = VisibleDialogItem(1, 100, 0, 0, 0, 200, 100);
+  tmpl.items = {VisibleDialogItem(kStatic, 2, SS_TEXT, 0, 0, 10, 10, "x"), unknown};
   EXPECT_FALSE(pmhost::CreateDialogFromTemplate(HWND_DESKTOP, NULLHANDLE, nullptr, tmpl, nullptr));
 }
 

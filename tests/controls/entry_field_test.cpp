@@ -7,7 +7,8 @@ namespace {
 class EntryFieldTest : public ControlsTest {
  protected:
   HWND Field(ULONG limit) {
-    HWND dialog = Dialog({Item(kEntry, 7, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 10, 10, 60, 8)});
+    HWND dialog = Dialog(
+        {VisibleDialogItem(kEntry, 7, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 10, 10, 60, 8)});
     HWND field = WinWindowFromID(dialog, 7);
     WinSendMsg(field, EM_SETTEXTLIMIT, limit, 0);
     WinSetFocus(HWND_DESKTOP, field);
