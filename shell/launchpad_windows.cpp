@@ -112,6 +112,7 @@ void HideMenu() {
 MRESULT SettingsFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_SIZE:
+      if (!windows.notebook) return 0;  // not made yet
       WinSetWindowPos(windows.notebook, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
                       SWP_SIZE);
       return 0;

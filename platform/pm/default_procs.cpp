@@ -40,14 +40,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case WM_CLOSE:
-      WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
+      // Closing a window closes that window only: a program that ends with one of its windows
+      // says so in that window's procedure.
+      if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) WinDestroyWindow(hwnd);
       return 0;
-    case WM_CHAR: {
-      // A key that a window does not use goes to its owner: a control's dialog, a page's
-      // notebook, the notebook's frame.
-      HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-      return owner ? WinSendMsg(owner, WM_CHAR, mp1, mp2) : FALSE;
-    }
     case WM_CONTEXTMENU: {
       // A child that has no menu of its own hands the request to its parent, in the parent's
       // pels, so a right click anywhere in a window reaches the window that offers a menu.

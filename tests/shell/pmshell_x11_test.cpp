@@ -116,7 +116,7 @@ TEST_F(PmshellOnX, SettingsOpensTheNotebookThatEditsThePadAndClosesWithoutEnding
   // "~General" page, whose title field sits low on the page.
   const int left = (1280 - 420) / 2, bottom = (kScreenHeight - 300) / 2;
   Xdotool("mousemove " + At(left + 406, bottom + 296 - 21 - 10) + " click 1");
-  Xdotool("mousemove " + At(left + 160, bottom + 60) + " click 1");
+  Xdotool("mousemove " + At(left + 160, bottom + 52) + " click 1");
   Xdotool("key End");
   Xdotool("type ' X'");
   EXPECT_TRUE(JournalShows("text 0 6 6 -1 \"LaunchPad X\""));
