@@ -8,6 +8,7 @@
 
 #include "controls/control_kit.h"
 #include "controls/dialog_template.h"
+#include "trace.h"
 
 namespace pmhost {
 namespace {
@@ -33,6 +34,11 @@ LONG Scale(LONG units, LONG numerator, LONG denominator) {
 PCSZ ClassOf(const DialogItemTemplate& item) {
   if (item.classNumber != 0) return WinClassFromNumber(0xFFFF0000u | item.classNumber);
   return item.className.c_str();
+}
+
+// For the trace: a predefined class by its number, or the registered name.
+std::string ClassName(const DialogItemTemplate& item) {
+  return item.classNumber != 0 ? "#" + std::to_string(item.classNumber) : item.className;
 }
 
 bool IsEntryFieldWithMargin(const DialogItemTemplate& item) {
@@ -184,7 +190,11 @@ HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
       WinCreateWindow(hwndParent, ClassOf(f), f.text.c_str(), f.style & ~WS_VISIBLE,
                       DialogUnitsToPelsX(f.x), DialogUnitsToPelsY(f.y), DialogUnitsToPelsX(f.cx),
                       DialogUnitsToPelsY(f.cy), hwndOwner, HWND_TOP, f.id, nullptr, nullptr);
-  if (!frame) return NULLHANDLE;
+  if (!frame) {
+    Trace("controls", "dialog %u: its frame of class %s cannot be made", f.id,
+          ClassName(f).c_str());
+    return NULLHANDLE;
+  }
   if (!HasPresParam(f, PP_FONTNAMESIZE)) {
     WinSetPresParam(frame, PP_FONTNAMESIZE, sizeof "8.Helv", kDialogFont);
   }
@@ -192,6 +202,8 @@ HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
   if (pfnDlgProc) WinSubclassWindow(frame, pfnDlgProc);
   for (const DialogItemTemplate& item : tmpl.items) {
     if (!CreateItem(frame, item)) {
+      Trace("controls", "dialog %u: item %u of class %s cannot be made", f.id, item.id,
+            ClassName(item).c_str());
       WinDestroyWindow(frame);
       return NULLHANDLE;
     }
