@@ -1,6 +1,7 @@
 // Dialogs from templates: where the items land, the tab order, mnemonics, and the keys that
 // never dismiss a page.
 #include <cmath>
+#include <set>
 
 #include "controls_fixture.h"
 #include "gpi/gpi.h"
@@ -203,6 +204,41 @@ TEST_F(LoadDialogTest, DamagedOrMissingTemplatesAreRefusedAndLeaveNoWindow) {
     EXPECT_FALSE(WinQueryWindow(top, QW_TOP)) << c.damage;
   }
   EXPECT_FALSE(WinLoadDlg(top, top, RecordingDlgProc, NULLHANDLE, 1, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+using DrawingTest = ControlsTest;
+
+// The colours that a window's pels show, as a set.
+std::set<long> ColoursOf(HWND hwnd) {
+  SWP swp;
+  WinQueryWindowPos(hwnd, &swp);
+  std::set<long> colours;
+  for (LONG y = 0; y < swp.cy; ++y) {
+    for (LONG x = 0; x < swp.cx; ++x) colours.insert(pmhost::ReadPel(hwnd, x, y));
+  }
+  return colours;
+}
+
+TEST_F(DrawingTest, ALabelDrawsInItsForegroundColourAndGreyWhenDisabled) {
+  pmhost::DialogItemTemplate red =
+      VisibleDialogItem(kStatic, 1, SS_TEXT | DT_CENTER | DT_VCENTER, 10, 10, 100, 10, "~Red");
+  red.presParams.push_back({PP_FOREGROUNDCOLOR, {0x00, 0x00, 0xFF, 0x00}});  // 0x00FF0000
+  HWND dialog = Dialog({red});
+  HWND label = WinWindowFromID(dialog, 1);
+  pmhost::ProcessPendingMessages();
+  std::set<long> enabled = ColoursOf(label);
+  EXPECT_TRUE(enabled.count(0xFF0000)) << "the text and its mnemonic's underline";
+  EXPECT_TRUE(enabled.count(0xCCCCCC)) << "the background";
+
+  WinEnableWindow(label, FALSE);
+  pmhost::ProcessPendingMessages();
+  std::set<long> disabled = ColoursOf(label);
+  EXPECT_FALSE(disabled.count(0xFF0000));
+  EXPECT_TRUE(disabled.count(0x808080));
 }
 
 }  // namespace
