@@ -22,10 +22,19 @@ struct ClassRegistrar {
   }
 };
 
-// The control's state, made on first use and deleted by DropState at WM_DESTROY.
+// The control's state, made on first use and deleted by DropState at WM_DESTROY. A message
+// that comes after WM_DESTROY (the focus leaving a window on its way out, say) finds a
+// throw-away state, so nothing is made again that nobody would delete.
+inline void* const kStateGone = reinterpret_cast<void*>(1);
 template <class State>
 State& StateOf(HWND hwnd) {
-  auto* state = static_cast<State*>(WinQueryWindowPtr(hwnd, kStateWord));
+  void* word = WinQueryWindowPtr(hwnd, kStateWord);
+  if (word == kStateGone) {
+    thread_local State scrap;
+    scrap = State{};
+    return scrap;
+  }
+  auto* state = static_cast<State*>(word);
   if (state == nullptr) {
     state = new State;
     WinSetWindowPtr(hwnd, kStateWord, state);
@@ -34,8 +43,9 @@ State& StateOf(HWND hwnd) {
 }
 template <class State>
 void DropState(HWND hwnd) {
-  delete static_cast<State*>(WinQueryWindowPtr(hwnd, kStateWord));
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  void* word = WinQueryWindowPtr(hwnd, kStateWord);
+  if (word != kStateGone) delete static_cast<State*>(word);
+  WinSetWindowPtr(hwnd, kStateWord, kStateGone);
 }
 
 ULONG StyleOf(HWND hwnd);
