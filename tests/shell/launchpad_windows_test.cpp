@@ -100,6 +100,22 @@ TEST_F(LaunchPadWindowsTest, MenuSettingsOpensTheNotebookOnceAndEscapeClosesIt) 
   EXPECT_TRUE(WinIsWindowVisible(windows_.pad));
 }
 
+TEST_F(LaunchPadWindowsTest, ALongTitleIsCutToFitThePad) {
+  WinSetWindowText(windows_.pad, "A LaunchPad whose title is far too long for its pad");
+  pmhost::ProcessPendingMessages();
+  auto blackIn = [](LONG x0, LONG x1) {
+    int black = 0;
+    for (LONG x = x0; x < x1; ++x) {
+      for (LONG y = 1; y < 20; ++y) black += pmhost::ReadPel(windows_.pad, x, y) == 0;
+    }
+    return black;
+  };
+  EXPECT_GT(blackIn(6, 40), 0);                                       // the title's start shows
+  EXPECT_EQ(blackIn(shell::kPadWidth - 6, shell::kPadWidth - 1), 0);  // and it stops short
+  WinSetWindowText(windows_.pad, "LaunchPad");
+  pmhost::ProcessPendingMessages();
+}
+
 TEST_F(LaunchPadWindowsTest, MenuCloseEndsTheMessageLoop) {
   Click(windows_.pad, 2, 20, 10);
   ASSERT_TRUE(WinIsWindowVisible(windows_.menu));
