@@ -19,8 +19,8 @@ ERRORID TakeLastError() {
   return error;
 }
 
-void Fail(const char* area, ERRORID error, const char* call, const char* what,
-          std::uint32_t handle) {
+void FailCall(const char* area, ERRORID error, const char* call, const char* what,
+              std::uint32_t handle) {
   SetLastError(error);
   Trace(area, "%s: %s 0x%08x (error 0x%04x)", call, what, handle, error);
 }

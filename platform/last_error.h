@@ -11,7 +11,7 @@ void SetLastError(ERRORID error);
 ERRORID TakeLastError();
 
 // Sets the last error and traces the failure in `area`: "call: what".
-void Fail(const char* area, ERRORID error, const char* call, const char* what,
-          std::uint32_t handle);
+void FailCall(const char* area, ERRORID error, const char* call, const char* what,
+              std::uint32_t handle);
 
 }  // namespace pmhost

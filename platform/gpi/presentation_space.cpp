@@ -55,7 +55,8 @@ HandleTable<Bitmap>& BitmapTable() {
 
 SpaceScope::SpaceScope(HPS hps, bool lockBitmap) : ps_(SpaceTable().Find(hps.value)) {
   if (!ps_) {
-    Fail("gpi", PMERR_INVALID_HPS, "presentation space call", "no presentation space", hps.value);
+    FailCall("gpi", PMERR_INVALID_HPS, "presentation space call", "no presentation space",
+             hps.value);
     return;
   }
   psLock_ = std::unique_lock(ps_->lock);

@@ -269,7 +269,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::lock_guard<std::mutex> guard(Wm().lock);
   MessageQueue* q = Wm().queues.Find(hmq.value);
   if (q == nullptr) {
-    Fail("pm", PMERR_INVALID_HMQ, "WinPostQueueMsg", "no message queue", hmq.value);
+    FailCall("pm", PMERR_INVALID_HMQ, "WinPostQueueMsg", "no message queue", hmq.value);
     return FALSE;
   }
   QMSG qmsg;

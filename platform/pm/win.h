@@ -11,7 +11,7 @@
 //   WinSetPresParam (WM_PRESPARAMCHANGED posted); WinSetWindowText, the window words;
 //   WinPostMsg, WinPostQueueMsg; and every query (WinQueryWindowPos, WinQueryWindowText, ...).
 // WinSendMsg to another thread's window waits for its reply by definition. Only the owner may
-// WinDestroyWindow a window (PMERR_NOT_OWNER otherwise) or subclass it.
+// WinDestroyWindow a window (PMERR_NOT_OWNER otherwise).
 //
 // A call that fails leaves a PMERR_* error number for WinGetLastError on the calling thread, and
 // PMSHELL_TRACE=pm traces it on standard error (see trace.h).

@@ -34,7 +34,7 @@ Window* FindWindowLocked(HWND hwnd) {
 
 Window* CheckWindowLocked(HWND hwnd, const char* call) {
   Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) Fail("pm", PMERR_INVALID_HWND, call, "no window", hwnd.value);
+  if (w == nullptr) FailCall("pm", PMERR_INVALID_HWND, call, "no window", hwnd.value);
   return w;
 }
 
@@ -144,7 +144,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      PVOID pCtlData, PVOID) {
   std::shared_ptr<MessageQueue> queue = CurrentQueueShared();
   if (!queue) {
-    Fail("pm", PMERR_INVALID_HMQ, "WinCreateWindow", "no message queue on this thread", 0);
+    FailCall("pm", PMERR_INVALID_HMQ, "WinCreateWindow", "no message queue on this thread", 0);
     return NULLHANDLE;
   }
   bool topLevel = hwndParent == HWND_DESKTOP;
@@ -162,8 +162,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     RegisterSystemClassesLocked();
     auto cls = Wm().classes.find(ClassKey(pszClass));
     if (cls == Wm().classes.end()) {
-      Fail("pm", PMERR_INVALID_PARAMETER, "WinCreateWindow", "unknown window class",
-           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pszClass)));
+      FailCall("pm", PMERR_INVALID_PARAMETER, "WinCreateWindow", "unknown window class",
+               static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pszClass)));
       return NULLHANDLE;
     }
     Window* parent = nullptr;
@@ -213,7 +213,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
     WindowScope w(hwnd, "WinDestroyWindow");
     if (!w || w->destroying) return FALSE;
     if (!IsOwnerThread(w.get())) {
-      Fail("pm", PMERR_NOT_OWNER, "WinDestroyWindow", "not the owner thread of window", hwnd.value);
+      FailCall("pm", PMERR_NOT_OWNER, "WinDestroyWindow", "not the owner thread of window",
+               hwnd.value);
       return FALSE;
     }
     CollectPreOrder(w.get(), doomed);

@@ -1,4 +1,5 @@
-// A module for the module tests: two entries, one of them also known by ordinal.
+// A module for the module tests: two entries, one of them also known by ordinal, and the
+// resources of test_module.rc.
 #include "kernel/doscalls.h"
 
 extern "C" {

@@ -70,6 +70,12 @@ class Compiler {
       line_ = blockLine_;
       Error(blockName_ + " has no END");
     }
+    for (const auto& [line, subtable] : subtableUses_) {
+      if (ids_.count({RT_HELPSUBTABLE, subtable}) == 0) {
+        line_ = line;
+        Error("there is no HELPSUBTABLE " + std::to_string(subtable));
+      }
+    }
     return std::move(result_);
   }
 
@@ -387,8 +393,10 @@ class Compiler {
   void HelpItem(const std::vector<Token>& tokens) {
     InBlock(tokens, Block::HelpTable, "HELPTABLE");
     const std::vector<Arg> args = Args(tokens, {"window", "subtable", "extended panel"});
+    const ULONG subtable = Id(args[1], "the subtable id");
+    subtableUses_.emplace_back(line_, subtable);
     helpTable_.push_back({static_cast<USHORT>(Id(args[0], "the window id")),
-                          static_cast<USHORT>(Id(args[1], "the subtable id")),
+                          static_cast<USHORT>(subtable),
                           static_cast<USHORT>(Ranged(args[2], "the extended panel", 0, 0xFFFF))});
   }
 
@@ -404,7 +412,8 @@ class Compiler {
   int line_ = 0;
   Constants constants_;
   CompiledScript result_;
-  std::set<std::pair<ULONG, ULONG>> ids_;
+  std::set<std::pair<ULONG, ULONG>> ids_;            // (type, id) of every resource
+  std::vector<std::pair<int, ULONG>> subtableUses_;  // (line, subtable) of every HELPITEM
 
   Block block_ = Block::None;
   bool open_ = false;  // BEGIN seen
