@@ -1,14 +1,19 @@
 #include "shell/launchpad_windows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "controls/controls.h"
 #include "gpi/gpi.h"
+#include "kernel/utf8.h"
 #include "pm/win.h"
 #include "shell/launchpad_place.h"
+#include "wps/launchpad_instance.h"
 
 namespace shell {
 namespace {
@@ -16,14 +21,19 @@ namespace {
 constexpr const char* kPadClass = "WPLaunchPadPad";
 constexpr const char* kDrawerClass = "WPLaunchPadDrawer";
 constexpr const char* kMenuClass = "WPLaunchPadMenu";
+constexpr const char* kSettingsClass = "WPSettingsNotebookFrame";
 constexpr const char* kFont = "8.Helv";
-constexpr const char* kCloseItem = "Close";
+constexpr const char* kMenuItems[] = {"Settings", "Close"};
+constexpr int kMenuItemCount = 2;
+constexpr LONG kTitleInset = 6;
 
 // A press further than this from where the pointer went down starts moving the LaunchPad.
 constexpr LONG kDragSlop = 4;
 
 // One LaunchPad per shell process; its windows are made and used on the shell thread only.
 LaunchPadWindows windows;
+WPLaunchPad* padObject = nullptr;
+int menuSelection = 0;
 
 // The LaunchPad being moved: which button holds it, where the pointer and the pad were when
 // it went down (desktop pels), and whether it has moved yet.
@@ -67,6 +77,20 @@ HPS BeginFramedPaint(HWND hwnd, LONG background, SWP* swp) {
   return hps;
 }
 
+// The text as it fits in `width` pels: whole, or cut after a whole character with "..." added.
+std::string FitText(HPS hps, const std::string& text, LONG width) {
+  std::vector<LONG> xs;
+  if (!pmhost::QueryUtf8Positions(hps, text, &xs) || xs.back() <= width) return text;
+  std::vector<LONG> dots;
+  pmhost::QueryUtf8Positions(hps, "...", &dots);
+  std::size_t end = 0;
+  for (std::size_t next = 0; next < text.size(); next = pmhost::utf8::NextBoundary(text, next)) {
+    if (xs[pmhost::utf8::NextBoundary(text, next)] + dots.back() > width) break;
+    end = pmhost::utf8::NextBoundary(text, next);
+  }
+  return text.substr(0, end) + "...";
+}
+
 void PaintPad(HWND hwnd) {
   SWP swp;
   HPS hps = BeginFramedPaint(hwnd, CLR_PALEGRAY, &swp);
@@ -80,22 +104,92 @@ void PaintPad(HWND hwnd) {
   } else {
     FillTriangle(hps, {middle - 5, bottom}, {middle + 5, bottom}, {middle, top});
   }
-  char title[64] = {};
-  LONG length = WinQueryWindowText(hwnd, sizeof title, title);
-  POINTL at{6, 6};
-  GpiCharStringAt(hps, &at, length, title);
+  char title[pmhost::kLaunchPadTitleSize] = {};
+  WinQueryWindowText(hwnd, sizeof title, title);
+  pmhost::CharStringAtUtf8(hps, {kTitleInset, 6}, FitText(hps, title, swp.cx - 2 * kTitleInset));
   WinEndPaint(hps);
 }
 
 void ShowMenu(LONG padX, LONG padY) {
   SWP pad;
   WinQueryWindowPos(windows.pad, &pad);
-  WinSetWindowPos(windows.menu, HWND_TOP, pad.x + padX, pad.y + padY, kMenuWidth, kMenuItemHeight,
-                  SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+  menuSelection = 0;
+  WinSetWindowPos(windows.menu, HWND_TOP, pad.x + padX, pad.y + padY, kMenuWidth,
+                  kMenuItemHeight * kMenuItemCount, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+  WinInvalidateRect(windows.menu, nullptr, FALSE);
+  // The menu takes the keyboard while it is open.
+  WinSetFocus(HWND_DESKTOP, windows.menu);
 }
 
 void HideMenu() {
   WinShowWindow(windows.menu, FALSE);
+  if (WinQueryFocus(HWND_DESKTOP) == windows.menu) WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+}
+
+MRESULT SettingsFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_SIZE:
+      if (!windows.notebook) return 0;  // not made yet
+      WinSetWindowPos(windows.notebook, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
+                      SWP_SIZE);
+      return 0;
+    case WM_CHAR: {
+      // Escape that nobody below took: on the notebook itself, it closes the settings.
+      bool up = SHORT1FROMMP(mp1) & KC_KEYUP;
+      if (VKFROMMP(mp2) == VK_ESC && !up) {
+        WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:
+      WinDestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      windows.settings = NULLHANDLE;
+      windows.notebook = NULLHANDLE;
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// Opens the object's settings notebook on its first page, or brings the open one to the front.
+void OpenSettings() {
+  if (windows.settings) {
+    WinSetWindowPos(windows.settings, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);
+    WinSetFocus(HWND_DESKTOP, windows.notebook);
+    return;
+  }
+  char title[pmhost::kLaunchPadTitleSize] = {};
+  WinQueryWindowText(windows.pad, sizeof title, title);
+  std::string caption = std::string(title) + " - Settings";
+  LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG x = std::max<LONG>(0, (screenWidth - kSettingsWidth) / 2);
+  LONG y = std::max<LONG>(0, (screenHeight - kSettingsHeight) / 2);
+  windows.settings =
+      WinCreateWindow(HWND_DESKTOP, kSettingsClass, caption.c_str(), 0, x, y, kSettingsWidth,
+                      kSettingsHeight, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+  SetFont(windows.settings);
+  windows.notebook =
+      WinCreateWindow(windows.settings, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, kSettingsWidth,
+                      kSettingsHeight, windows.settings, HWND_TOP, kNotebookId, nullptr, nullptr);
+  _wpAddSettingsPages(padObject, windows.notebook);
+  ULONG first = static_cast<ULONG>(
+      WinSendMsg(windows.notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0)));
+  WinSendMsg(windows.notebook, BKM_TURNTOPAGE, first, 0);
+  WinShowWindow(windows.settings, TRUE);
+  WinSetFocus(HWND_DESKTOP, windows.notebook);
+}
+
+void ChooseMenuItem(int item) {
+  HideMenu();
+  if (item == 0) {
+    OpenSettings();
+  } else {
+    WinPostMsg(windows.pad, WM_CLOSE, 0, 0);
+  }
 }
 
 void ToggleDrawer() {
@@ -155,16 +249,40 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: {
       SWP swp;
       HPS hps = BeginFramedPaint(hwnd, CLR_WHITE, &swp);
-      GpiSetColor(hps, CLR_BLACK);
-      POINTL at{8, 7};
-      GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(kCloseItem)), kCloseItem);
+      for (int i = 0; i < kMenuItemCount; ++i) {
+        LONG bottom = swp.cy - (i + 1) * kMenuItemHeight;
+        bool selected = i == menuSelection;
+        if (selected) {
+          RECTL band{1, bottom + 1, swp.cx - 1, bottom + kMenuItemHeight - 1};
+          WinFillRect(hps, &band, CLR_DARKBLUE);
+        }
+        GpiSetColor(hps, selected ? CLR_WHITE : CLR_BLACK);
+        POINTL at{8, bottom + 7};
+        GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(kMenuItems[i])), kMenuItems[i]);
+      }
       WinEndPaint(hps);
       return 0;
     }
-    case WM_BUTTON1CLICK:
-      HideMenu();
-      WinPostMsg(windows.pad, WM_CLOSE, 0, 0);
-      return 0;
+    case WM_BUTTON1CLICK: {
+      SWP swp;
+      WinQueryWindowPos(hwnd, &swp);
+      int item = (swp.cy - 1 - SHORT2FROMMP(mp1)) / kMenuItemHeight;
+      if (item >= 0 && item < kMenuItemCount) ChooseMenuItem(item);
+      return TRUE;
+    }
+    case WM_CHAR: {
+      if (SHORT1FROMMP(mp1) & KC_KEYUP) return FALSE;
+      USHORT vk = VKFROMMP(mp2);
+      if (vk == VK_UP || vk == VK_DOWN) {
+        menuSelection = (menuSelection + (vk == VK_DOWN ? 1 : kMenuItemCount - 1)) % kMenuItemCount;
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      } else if (vk == VK_NEWLINE || vk == VK_ENTER) {
+        ChooseMenuItem(menuSelection);
+      } else if (vk == VK_ESC) {
+        HideMenu();
+      }
+      return TRUE;
+    }
     case WM_CLOSE:
       HideMenu();
       return 0;
@@ -256,8 +374,10 @@ bool HandleMoveInput(const QMSG& qmsg) {
   }
 }
 
-LaunchPadWindows OpenLaunchPad(HAB hab, PCSZ title) {
+LaunchPadWindows OpenLaunchPad(HAB hab, WPLaunchPad* object, PCSZ title) {
+  padObject = object;
   WinRegisterClass(hab, kPadClass, PadProc, CS_SIZEREDRAW, 0);
+  WinRegisterClass(hab, kSettingsClass, SettingsFrameProc, 0, 0);
   WinRegisterClass(hab, kDrawerClass, DrawerProc, CS_SIZEREDRAW, 0);
   WinRegisterClass(hab, kMenuClass, MenuProc, 0, 0);
   // Where it stood last time, brought back onto the screen if that has shrunk; else low in
@@ -271,8 +391,18 @@ LaunchPadWindows OpenLaunchPad(HAB hab, PCSZ title) {
                                kPadHeight);
   windows.drawer = CreateTopLevel(kDrawerClass, "", WS_VISIBLE | WS_CLIPCHILDREN, pad.x, drawerY,
                                   kPadWidth, kPadHeight);
-  windows.menu = CreateTopLevel(kMenuClass, "", 0, pad.x, pad.y, kMenuWidth, kMenuItemHeight);
+  windows.menu =
+      CreateTopLevel(kMenuClass, "", 0, pad.x, pad.y, kMenuWidth, kMenuItemHeight * kMenuItemCount);
+  pmhost::ShowLaunchPadIn(object, windows.pad, title);
   return windows;
+}
+
+HWND SettingsWindow() {
+  return windows.settings;
+}
+
+void CloseSettings() {
+  if (windows.settings) WinDestroyWindow(windows.settings);
 }
 
 }  // namespace shell

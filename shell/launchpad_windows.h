@@ -12,6 +12,8 @@ struct LaunchPadWindows {
   HWND pad;
   HWND drawer;
   HWND menu;
+  HWND settings;  // the object's settings notebook's window while it is open
+  HWND notebook;
 };
 
 inline constexpr LONG kPadWidth = 160;
@@ -20,11 +22,19 @@ inline constexpr LONG kPadHeight = 36;
 inline constexpr LONG kArrowBox = 16;
 inline constexpr LONG kMenuWidth = 90;
 inline constexpr LONG kMenuItemHeight = 22;
+inline constexpr LONG kSettingsWidth = 420;
+inline constexpr LONG kSettingsHeight = 300;
+inline constexpr ULONG kNotebookId = 1;
 
-// Opens the pad with the object's class title and drawer 0 above it, shown and empty. Closing
-// the pad (its menu's "Close" or the window manager's close) posts WM_QUIT to the calling
-// thread's queue.
-LaunchPadWindows OpenLaunchPad(HAB hab, PCSZ title);
+// Opens the pad of the object, showing `title` (cut to fit), and drawer 0 above it, shown and
+// empty. The pad's menu offers "Settings" (the object's settings notebook, whose pages the
+// object's wpAddSettingsPages adds) and "Close". Closing the pad (its menu's "Close" or the
+// window manager's close) posts WM_QUIT to the calling thread's queue.
+LaunchPadWindows OpenLaunchPad(HAB hab, WPLaunchPad* object, PCSZ title);
+
+// The settings notebook's window while it is open, else null; closing it destroys its pages.
+HWND SettingsWindow();
+void CloseSettings();
 
 // Moves the pad to `pad` (desktop pels) and the drawer with it, above the pad or below it when
 // there is no room above.

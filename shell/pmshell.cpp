@@ -48,6 +48,7 @@ bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& s
       ok = false;
     }
   }
+  shell::CloseSettings();
   WinDestroyWindow(windows.drawer);
   WinDestroyWindow(windows.menu);
   WinDestroyWindow(windows.pad);
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
   // Like any object of the desktop, the LaunchPad is made after its class's style and title are
   // asked for; the title names the pad.
   _wpclsQueryStyle(launchPadClass);
-  shell::LaunchPadWindows windows = shell::OpenLaunchPad(hab, _wpclsQueryTitle(launchPadClass));
+  shell::LaunchPadWindows windows =
+      shell::OpenLaunchPad(hab, launchPad, _wpclsQueryTitle(launchPadClass));
   _wpSetDrawerHWND(launchPad, 0, windows.drawer);
   _wpRefreshDrawer(launchPad, 0);
 

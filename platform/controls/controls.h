@@ -27,11 +27,23 @@ inline constexpr ULONG DT_BOTTOM = 0x0800;
 inline constexpr ULONG DT_MNEMONIC = 0x2000;
 inline constexpr ULONG DT_WORDBREAK = 0x4000;
 
+// What a dialog asks its items. WM_QUERYDLGCODE answers DLGC_* bits; WM_MATCHMNEMONIC
+// (mp1 = a character as in MPFROMCHAR) answers TRUE when the item's text has that mnemonic.
+inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
+inline constexpr ULONG WM_MATCHMNEMONIC = 0x003C;
+inline constexpr ULONG DLGC_ENTRYFIELD = 0x0001;
+inline constexpr ULONG DLGC_BUTTON = 0x0002;
+inline constexpr ULONG DLGC_DEFAULT = 0x0004;
+inline constexpr ULONG DLGC_CHECKBOX = 0x0008;
+inline constexpr ULONG DLGC_PUSHBUTTON = 0x0010;
+inline constexpr ULONG DLGC_STATIC = 0x0100;
+
 // Button styles (WC_BUTTON) and messages.
 inline constexpr ULONG BS_PUSHBUTTON = 0x0000;
 inline constexpr ULONG BS_CHECKBOX = 0x0001;
 inline constexpr ULONG BS_AUTOCHECKBOX = 0x0002;
 inline constexpr ULONG BS_DEFAULT = 0x0400;
+inline constexpr ULONG BM_CLICK = 0x0120;  // presses the button as a click would
 inline constexpr ULONG BM_QUERYCHECK = 0x0124;
 inline constexpr ULONG BM_SETCHECK = 0x0125;  // mp1 1 checked, 0 unchecked; does not notify
 inline constexpr USHORT BN_CLICKED = 1;
@@ -73,7 +85,21 @@ inline constexpr USHORT BKA_TOP = 0x0020;
 inline constexpr USHORT BKA_MAJOR = 0x0040;
 inline constexpr USHORT BKA_MINOR = 0x0080;
 inline constexpr USHORT BKA_AUTOPAGESIZE = 0x0100;
-inline constexpr USHORT BKN_PAGESELECTED = 130;
+inline constexpr USHORT BKN_PAGESELECTED = 130;  // mp2 of its WM_CONTROL: the new top page id
+
+// BKM_QUERYTABTEXT fills pString with up to textLen - 1 bytes of the tab text and a zero, and
+// answers the length of the whole text.
+struct BOOKTEXT {
+  char* pString = nullptr;
+  ULONG textLen = 0;
+};
+
+// WM_COMMAND: mp1 = the command (a button's id), mp2 = MPFROM2SHORT(source, mouse used).
+inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
+// The commands that Enter and Escape give a dialog when no control takes them. A page's
+// procedure ignores them, so a page is never dismissed by a key.
+inline constexpr USHORT DID_OK = 1;
+inline constexpr USHORT DID_CANCEL = 2;
 
 // Dialog frame style: the dialog is a page (no title bar or border of its own).
 inline constexpr ULONG FS_NOBYTEALIGN = 0x00000004;
@@ -89,3 +115,21 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, char* pchBuffer);
+
+namespace pmhost {
+
+struct DialogTemplate;
+
+// The dialog of a decoded template: its frame a child of `hwndParent` (HWND_DESKTOP for a
+// top-level dialog), owned by `hwndOwner`, with `pfnDlgProc` as its procedure; each item is
+// created in template order, gets its presentation parameters, and the procedure gets
+// WM_INITDLG. Null, with nothing left behind, when an item's class is unknown.
+HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
+                              const DialogTemplate& tmpl, PVOID pCreateParams);
+
+// Dialog units of the dialog font "8.Helv" in pels: a horizontal unit is a quarter of its
+// average character width, a vertical unit an eighth of its height.
+LONG DialogUnitsToPelsX(LONG units);
+LONG DialogUnitsToPelsY(LONG units);
+
+}  // namespace pmhost

@@ -30,6 +30,21 @@ struct DialogItemTemplate {
   std::vector<DialogPresParam> presParams;
 };
 
+// An item for a template built in code: visible, without presentation parameters.
+inline DialogItemTemplate VisibleDialogItem(ULONG classNumber, ULONG id, ULONG style, SHORT x,
+                                            SHORT y, SHORT cx, SHORT cy, std::string text = {}) {
+  DialogItemTemplate item;
+  item.classNumber = classNumber;
+  item.style = style | 0x80000000u;  // WS_VISIBLE
+  item.id = id;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  item.text = std::move(text);
+  return item;
+}
+
 struct DialogTemplate {
   DialogItemTemplate frame;
   std::vector<DialogItemTemplate> items;

@@ -52,6 +52,8 @@ class DisplayDriver {
                              const TopLevelPlace& place) = 0;
   virtual void SetTitle(HWND window, const std::string& title) = 0;
   virtual void SetUndecorated(HWND window, bool undecorated) = 0;
+  // Whether the window stays above ordinary windows; nothing to do without a screen.
+  virtual void SetAbove(HWND, bool) {}
   // The surface has dirty bounds to show; a driver may flush now or soon.
   virtual void SurfaceChanged(HWND window) = 0;
   // Returns once everything asked of the display so far is on the screen.

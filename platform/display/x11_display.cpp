@@ -34,9 +34,10 @@ struct Entry {
   TopLevelPlace place;
   std::string title;
   bool undecorated = false;
+  bool above = false;
   // What the display thread still has to do for this window.
   bool created = false, placeChanged = false, titleChanged = false, decorChanged = false;
-  bool removed = false, showAll = false;
+  bool removed = false, showAll = false, aboveChanged = false;
 };
 
 class X11Display final : public DisplayDriver {
@@ -115,6 +116,15 @@ class X11Display final : public DisplayDriver {
     if (it == entries_.end()) return;
     it->second.undecorated = undecorated;
     it->second.decorChanged = true;
+    Request();
+  }
+
+  void SetAbove(HWND window, bool above) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(window.value);
+    if (it == entries_.end()) return;
+    it->second.above = above;
+    it->second.aboveChanged = true;
     Request();
   }
 
@@ -303,6 +313,7 @@ class X11Display final : public DisplayDriver {
         Entry& e = it->second;
         work[it->first] = e;
         e.created = e.placeChanged = e.titleChanged = e.decorChanged = e.showAll = false;
+        e.aboveChanged = false;
         it = e.removed ? entries_.erase(it) : std::next(it);
       }
     }
@@ -324,6 +335,7 @@ class X11Display final : public DisplayDriver {
       s.surface = e.surface;
       s.cy = e.place.cy;
       if (e.decorChanged) out_->SetUndecorated(s.x, e.undecorated);
+      if (e.aboveChanged) out_->SetAbove(s.x, e.above);
       if (e.titleChanged) out_->SetTitle(s.x, e.title);
       if (e.placeChanged || e.created) out_->Place(s.x, e.place);
       if ((e.showAll || e.created) && s.surface) out_->Flush(s.x, s.surface.get(), true);

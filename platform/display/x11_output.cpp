@@ -208,6 +208,10 @@ void X11Output::SetUndecorated(X11Window* w, bool undecorated) {
   SetWindowKind(display_, w->xid, undecorated);
 }
 
+void X11Output::SetAbove(X11Window* w, bool above) {
+  SetWindowAbove(display_, w->xid, above);
+}
+
 bool X11Output::EnsureImage(X11Window* w, int width, int height) {
   if (w->image != nullptr && w->width == width && w->height == height) return true;
   FreeImage(w);

@@ -46,6 +46,7 @@ class X11Output {
   void SetTitle(X11Window* w, const std::string& title);
   // Undecorated windows stay above others (the LaunchPad and its drawer).
   void SetUndecorated(X11Window* w, bool undecorated);
+  void SetAbove(X11Window* w, bool above);
 
   // Copies the surface's dirty area (or all of it when `all`) into the window's image, clears
   // the dirty bounds and sends the area to the server. Takes only the surface's lock.

@@ -95,4 +95,28 @@ void SetWindowKind(::Display* display, ::Window window, bool panel) {
   for (Atom state : states) RequestState(display, window, panel, state);
 }
 
+void SetWindowAbove(::Display* display, ::Window window, bool above) {
+  const Atom state = Intern(display, "_NET_WM_STATE");
+  const Atom aboveAtom = Intern(display, "_NET_WM_STATE_ABOVE");
+  std::vector<Atom> states;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i) {
+        if (atoms[i] != aboveAtom) states.push_back(atoms[i]);
+      }
+    }
+    XFree(data);
+  }
+  if (above) states.push_back(aboveAtom);
+  SetAtoms(display, window, "_NET_WM_STATE", states);
+  RequestState(display, window, above, aboveAtom);
+}
+
 }  // namespace pmhost

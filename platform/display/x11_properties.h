@@ -14,6 +14,9 @@ void SetWindowIdentity(::Display* display, ::Window window);
 // icon. Called before mapping and again whenever the kind changes.
 void SetWindowKind(::Display* display, ::Window window, bool panel);
 
+// Keeps the window above the others, or lets it go, leaving its other states as they are.
+void SetWindowAbove(::Display* display, ::Window window, bool above);
+
 // The icon of decorated windows, drawn by the program itself (x11_icon.cpp).
 void SetWindowIcon(::Display* display, ::Window window);
 

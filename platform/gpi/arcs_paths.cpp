@@ -98,7 +98,7 @@ LONG GpiPartialArc(HPS hps, const POINTL* pptlCenter, FIXED fxMultiplier, FIXED 
     cairo_new_path(cr);
     cairo_move_to(cr, ps.position.x + 0.5, ps.position.y + 0.5);
     AppendArc(cr, arc, 0.5);
-    pmhost::gpi::SetSourceColor(cr, ps.color);
+    pmhost::gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
     scope.MarkPathDrawn(true);
     cairo_stroke(cr);
   }
@@ -138,7 +138,7 @@ LONG GpiFillPath(HPS hps, LONG lPath, LONG lOptions) {
     AppendSteps(cr, ps.path, 0.0);
     cairo_set_fill_rule(
         cr, lOptions & FPATH_WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    pmhost::gpi::SetSourceColor(cr, ps.color);
+    pmhost::gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
     scope.MarkPathDrawn(false);
     cairo_fill(cr);
   }

@@ -38,6 +38,15 @@ ULONG GpiColorToRgb(LONG color) {
   }
 }
 
+BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG, LONG lCount,
+                            const LONG*) {
+  pmhost::gpi::SpaceScope scope(hps);
+  if (!scope || !(flOptions & LCOL_RESET) || lCount != 0) return FALSE;
+  if (lFormat != LCOLF_RGB && lFormat != LCOLF_DEFAULT) return FALSE;
+  scope.ps().rgbColors = lFormat == LCOLF_RGB;
+  return TRUE;
+}
+
 BOOL GpiSetColor(HPS hps, LONG lColor) {
   pmhost::gpi::SpaceScope scope(hps);
   if (!scope) return FALSE;

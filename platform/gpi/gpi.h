@@ -3,6 +3,7 @@
 // origin at the lower left; shapes without antialiasing, so every pel rule holds exactly.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "os2def.h"
@@ -30,6 +31,12 @@ inline constexpr LONG CLR_PALEGRAY = 15;
 
 // 0xRRGGBB of a colour index; CLR_DEFAULT and unknown indices give black.
 ULONG GpiColorToRgb(LONG color);
+
+// GpiCreateLogColorTable: LCOL_RESET with LCOLF_RGB makes the space's colours 0xRRGGBB values;
+// with LCOLF_DEFAULT they are indices of the default table again. No other table exists.
+inline constexpr ULONG LCOL_RESET = 0x0001;
+inline constexpr LONG LCOLF_DEFAULT = 0;
+inline constexpr LONG LCOLF_RGB = 3;
 
 struct ARCPARAMS {
   LONG lP = 1;
@@ -119,6 +126,8 @@ HPS GpiCreatePS(HAB hab, HDC hdc, const SIZEL* psizlSize, ULONG flOptions);
 BOOL GpiDestroyPS(HPS hps);
 BOOL GpiAssociate(HPS hps, HDC hdc);  // NULLHANDLE disassociates
 
+BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,
+                            const LONG* alTable);
 BOOL GpiSetColor(HPS hps, LONG lColor);
 LONG GpiQueryColor(HPS hps);
 BOOL GpiMove(HPS hps, const POINTL* pptl);
@@ -182,5 +191,25 @@ struct PsTarget {
 
 HPS CreateWindowPS(const PsTarget& target);
 void DestroyWindowPS(HPS hps);
+
+// Texts of the platform's controls are UTF-8, where GpiCharStringAt takes single-byte
+// characters. Drawn with the space's current font and colour; invalid bytes show as '?'.
+LONG CharStringAtUtf8(HPS hps, const POINTL& start, std::string_view utf8);
+// Where each byte of the text would be drawn from x = 0: xAtByte[i] is the left edge of the
+// character that byte i begins (the same for the bytes inside it), xAtByte[size] the end.
+bool QueryUtf8Positions(HPS hps, std::string_view utf8, std::vector<LONG>* xAtByte);
+
+// The measures of a font in whole pels: the average width of the letters, the height of a
+// line (ascent + descent) and the two parts.
+struct FontMeasures {
+  LONG averageCharWidth = 0;
+  LONG height = 0;
+  LONG ascent = 0;
+  LONG descent = 0;
+};
+// Of the space's current font.
+bool QueryFontMeasures(HPS hps, FontMeasures* out);
+// Of a font named as in PP_FONTNAMESIZE ("8.Helv"), without a space.
+bool MeasureFontNameSize(const char* fontNameSize, FontMeasures* out);
 
 }  // namespace pmhost

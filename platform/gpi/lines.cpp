@@ -22,7 +22,7 @@ void StrokePolyline(SpaceScope& scope, const POINTL& from, const POINTL* points,
     x1 = std::max(x1, points[i].x);
     y1 = std::max(y1, points[i].y);
   }
-  pmhost::gpi::SetSourceColor(cr, scope.ps().color);
+  pmhost::gpi::SetSourceColor(cr, scope.ps().color, scope.ps().rgbColors);
   if (x0 == x1 && y0 == y1) {
     // Cairo strokes nothing for a line of zero length, but it still covers its end point.
     cairo_new_path(cr);

@@ -114,8 +114,8 @@ void SpaceScope::MarkPathDrawn(bool stroke) {
   MarkDrawn(std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1, std::max(y0, y1) + 1);
 }
 
-void SetSourceColor(cairo_t* cr, LONG color) {
-  ULONG rgb = GpiColorToRgb(color);
+void SetSourceColor(cairo_t* cr, LONG color, bool rgbColor) {
+  ULONG rgb = rgbColor ? static_cast<ULONG>(color) & 0xFFFFFF : GpiColorToRgb(color);
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                        (rgb & 0xFF) / 255.0);
 }

@@ -62,6 +62,7 @@ struct PresentationSpace {
   cairo_surface_t* crTarget = nullptr;
 
   LONG color = CLR_DEFAULT;
+  bool rgbColors = false;  // colours are 0xRRGGBB values, not indices
   POINTL position{};
   ARCPARAMS arcParams{};
   bool inPath = false;
@@ -105,7 +106,7 @@ class SpaceScope {
   std::unique_lock<std::mutex> bitmapLock_;
 };
 
-// Sets the Cairo source to a colour index.
-void SetSourceColor(cairo_t* cr, LONG color);
+// Sets the Cairo source to a colour index, or to an 0xRRGGBB value when `rgb`.
+void SetSourceColor(cairo_t* cr, LONG color, bool rgb = false);
 
 }  // namespace pmhost::gpi

@@ -4,6 +4,7 @@
 
 #include "display/journal.h"
 #include "gpi/presentation_space.h"
+#include "kernel/utf8.h"
 
 using pmhost::gpi::FontRequest;
 using pmhost::gpi::PresentationSpace;
@@ -51,11 +52,11 @@ struct GlyphRun {
   double end = 0;
 };
 
-bool LayOut(cairo_scaled_font_t* font, const POINTL& start, PCSZ text, LONG count,
-            const LONG* increments, GlyphRun* run) {
+// `count` is the number of characters in the UTF-8 text, one glyph each.
+bool LayOutUtf8(cairo_scaled_font_t* font, const POINTL& start, const std::string& utf8, LONG count,
+                const LONG* increments, GlyphRun* run) {
   run->end = start.x;
   if (count == 0) return true;
-  std::string utf8 = ToUtf8(text, count);
   cairo_glyph_t* glyphs = nullptr;
   int glyphCount = 0;
   if (cairo_scaled_font_text_to_glyphs(font, start.x, start.y, utf8.data(), int(utf8.size()),
@@ -81,7 +82,107 @@ bool LayOut(cairo_scaled_font_t* font, const POINTL& start, PCSZ text, LONG coun
   return true;
 }
 
+bool LayOut(cairo_scaled_font_t* font, const POINTL& start, PCSZ text, LONG count,
+            const LONG* increments, GlyphRun* run) {
+  return LayOutUtf8(font, start, ToUtf8(text, count), count, increments, run);
+}
+
+// A well-formed UTF-8 text and its number of characters.
+LONG CountUtf8(const std::string& utf8) {
+  LONG count = 0;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The text's characters in whole-pel positions from `start`, with control characters drawn as
+// spaces like the single-byte strings.
+bool LayOutText(const PresentationSpace& ps, const POINTL& start, std::string_view text,
+                cairo_scaled_font_t** font, std::string* utf8, GlyphRun* run) {
+  *font = CurrentFont(ps);
+  if (!*font) return false;
+  *utf8 = pmhost::utf8::Sanitized(text);
+  for (char& c : *utf8) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return LayOutUtf8(*font, start, *utf8, CountUtf8(*utf8), nullptr, run);
+}
+
+bool Measure(cairo_scaled_font_t* font, pmhost::FontMeasures* out) {
+  if (!font) return false;
+  cairo_font_extents_t extents;
+  cairo_scaled_font_extents(font, &extents);
+  // The font matrix flips y, so the extents come out in the space's upward units.
+  out->ascent = static_cast<LONG>(std::lround(std::fabs(extents.ascent)));
+  out->descent = static_cast<LONG>(std::lround(std::fabs(extents.descent)));
+  out->height = out->ascent + out->descent;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const LONG count = sizeof kLetters - 1;
+  GlyphRun run;
+  if (!LayOutUtf8(font, {}, kLetters, count, nullptr, &run)) return false;
+  out->averageCharWidth = static_cast<LONG>(std::lround(run.end / count));
+  return true;
+}
+
 }  // namespace
+
+namespace pmhost {
+
+LONG CharStringAtUtf8(HPS hps, const POINTL& start, std::string_view text) {
+  SpaceScope scope(hps);
+  if (!scope) return GPI_ERROR;
+  auto& ps = scope.ps();
+  cairo_scaled_font_t* font;
+  std::string utf8;
+  GlyphRun run;
+  if (!LayOutText(ps, start, text, &font, &utf8, &run)) return GPI_ERROR;
+  if (cairo_t* cr = scope.Context(); cr && !run.glyphs.empty()) {
+    cairo_set_scaled_font(cr, font);
+    gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
+    cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(font, &extents);
+    const double reach = std::fabs(extents.ascent) + std::fabs(extents.descent) + 2.0;
+    scope.MarkDrawn(start.x - reach, start.y - reach, run.end + reach, start.y + reach);
+  }
+  ps.position = POINTL{static_cast<LONG>(std::lround(run.end)), start.y};
+  JournalText(ps.isWindow ? std::to_string(ps.windowId) : "memory", start.x, start.y, ps.color,
+              utf8);
+  return GPI_OK;
+}
+
+bool QueryUtf8Positions(HPS hps, std::string_view text, std::vector<LONG>* xAtByte) {
+  SpaceScope scope(hps);
+  if (!scope || !xAtByte) return false;
+  cairo_scaled_font_t* font;
+  std::string utf8;
+  GlyphRun run;
+  if (!LayOutText(scope.ps(), {}, text, &font, &utf8, &run)) return false;
+  // Sanitising keeps every well-formed character and turns each other byte into one '?', so
+  // glyph n belongs to the n-th character of the original text as well.
+  xAtByte->assign(text.size() + 1, 0);
+  std::size_t glyph = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = utf8::NextBoundary(text, at);
+    LONG x = static_cast<LONG>(std::lround(run.glyphs[glyph++].x));
+    for (std::size_t i = at; i < next; ++i) (*xAtByte)[i] = x;
+    at = next;
+  }
+  (*xAtByte)[text.size()] = static_cast<LONG>(std::lround(run.end));
+  return true;
+}
+
+bool QueryFontMeasures(HPS hps, FontMeasures* out) {
+  SpaceScope scope(hps);
+  return scope && out && Measure(CurrentFont(scope.ps()), out);
+}
+
+bool MeasureFontNameSize(const char* fontNameSize, FontMeasures* out) {
+  FontRequest request;
+  if (!out || !gpi::ParseFontNameSize(fontNameSize, &request)) return false;
+  return Measure(gpi::ScaledFont(request.faceName, request.emPels, request.emPels), out);
+}
+
+}  // namespace pmhost
 
 LONG GpiCreateLogFont(HPS hps, const char*, LONG lLcid, const FATTRS* pfatAttrs) {
   SpaceScope scope(hps);
@@ -133,7 +234,7 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptlStart, LONG lCount, PCSZ pchStri
   if (!font || !LayOut(font, *pptlStart, pchString, lCount, nullptr, &run)) return GPI_ERROR;
   if (cairo_t* cr = scope.Context(); cr && lCount > 0) {
     cairo_set_scaled_font(cr, font);
-    pmhost::gpi::SetSourceColor(cr, ps.color);
+    pmhost::gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
     cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
     // Glyphs may reach past their advances and above the em; a generous box costs nothing.
     cairo_font_extents_t extents;

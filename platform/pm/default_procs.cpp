@@ -1,29 +1,31 @@
-// The default window procedure, the static window class and the system values.
+// The default window procedure, the platform's predefined classes and the system values.
 #include <cstdlib>
 
-#include "gpi/gpi.h"
 #include "pm/window_manager.h"
 
 namespace pmhost {
 namespace {
 
-MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    RECTL paint;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &paint);
-    WinFillRect(hps, &paint, CLR_PALEGRAY);
-    WinEndPaint(hps);
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// The predefined classes come from the parts above the window manager (the controls), which
+// hand them in while the library loads.
+std::vector<WindowClass>& SystemClasses() {
+  static auto* classes = new std::vector<WindowClass>;
+  return *classes;
 }
 
 }  // namespace
 
+bool AddSystemClass(PCSZ pszClass, PFNWP proc, ULONG style, ULONG cbWindowData) {
+  std::lock_guard<std::mutex> guard(Wm().lock);
+  SystemClasses().push_back({ClassKey(pszClass), proc, style, cbWindowData});
+  return true;
+}
+
 void RegisterSystemClassesLocked() {
   auto& classes = Wm().classes;
-  std::string key = ClassKey(WC_STATIC);
-  if (classes.count(key) == 0) classes[key] = {key, StaticWindowProc, 0, 0};
+  for (const WindowClass& c : SystemClasses()) {
+    if (classes.count(c.name) == 0) classes[c.name] = c;
+  }
 }
 
 }  // namespace pmhost

@@ -74,6 +74,15 @@ void SetTopLevelUndecorated(HWND topLevel, bool undecorated) {
   Display().SetUndecorated(topLevel, undecorated);
 }
 
+void SetTopLevelAbove(HWND topLevel, bool above) {
+  {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* w = FindWindowLocked(topLevel);
+    if (w == nullptr || w->parent != nullptr) return;
+  }
+  Display().SetAbove(topLevel, above);
+}
+
 bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;

@@ -138,12 +138,14 @@ inline constexpr LONG SV_DBLCLKTIME = 2;
 inline constexpr LONG SV_CXSCREEN = 20;
 inline constexpr LONG SV_CYSCREEN = 21;
 
-// Presentation parameters. A colour is 4 bytes: the RGB value 0x00RRGGBB.
+// Presentation parameters. The colours are 4-byte 0x00RRGGBB values.
 inline constexpr ULONG PP_FOREGROUNDCOLOR = 1;
+inline constexpr ULONG PP_BACKGROUNDCOLOR = 3;
 inline constexpr ULONG PP_FONTNAMESIZE = 15;
 
-// Window words.
+// Window words. QWL_STYLE answers the window's style (WS_* and the class's own bits).
 inline constexpr LONG QWL_USER = 0;
+inline constexpr LONG QWL_STYLE = -2;
 
 HAB WinInitialize(ULONG options);
 BOOL WinTerminate(HAB hab);
@@ -212,6 +214,10 @@ enum class DisplayKind { kHeadless, kX11 };
 // The release of the host platform, as "major.minor".
 const char* PlatformVersion();
 
+// Adds one of the platform's predefined classes (WC_STATIC, WC_BUTTON, ...): the parts above the
+// window manager that implement them call it while the library loads.
+bool AddSystemClass(PCSZ pszClass, PFNWP proc, ULONG style, ULONG cbWindowData);
+
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
 // $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
 // Called again once every top-level window is gone, it ends the previous display (closing its
@@ -221,6 +227,8 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error);
 // Top-level window kinds on the x11 display: the LaunchPad and its drawer are undecorated and
 // stay above other windows; everything else is an ordinary decorated window.
 void SetTopLevelUndecorated(HWND topLevel, bool undecorated);
+// Whether a top-level window stays above ordinary windows (an undecorated one starts so).
+void SetTopLevelAbove(HWND topLevel, bool above);
 
 // A PNG of one top-level window, or of several laid out as on the screen when more are given.
 bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::string* error);

@@ -199,7 +199,8 @@ bool IsObjectWindow(const Window* w);
 bool IsOwnerThread(const Window* w);
 std::shared_ptr<Surface> NewSurface(LONG cx, LONG cy);
 
-// Registers the platform's own window classes once.
+// Registers the platform's predefined window classes (WC_STATIC, WC_BUTTON, ...), those added so
+// far, in the class table; a class of that name registered before stays.
 void RegisterSystemClassesLocked();
 std::string ClassKey(PCSZ pszClass);
 

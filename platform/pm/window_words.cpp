@@ -23,6 +23,7 @@ BOOL SetWord(HWND hwnd, LONG index, std::uintptr_t value, const char* call) {
 std::uintptr_t QueryWord(HWND hwnd, LONG index, const char* call) {
   WindowScope w(hwnd, call);
   if (!w) return 0;
+  if (index == QWL_STYLE) return w->style;
   auto it = w->words.find(index);
   return it != w->words.end() ? it->second : 0;
 }

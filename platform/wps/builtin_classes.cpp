@@ -1,6 +1,8 @@
 // The built-in classes WPObject, WPLaunchPad and their metaclasses. Each creation entry builds
 // its class once, together with the classes that it rests on, and answers it for every request
 // that its version 1.2 serves.
+#include <cstdio>
+
 #include "pm/win.h"
 #include "som/som.h"
 #include "wps/launchpad_instance.h"
@@ -44,8 +46,8 @@ PCSZ M_WPObject_wpclsQueryTitle(M_WPObject*) {
 
 // ---- WPObject ----
 
-BOOL WPObject_wpAddSettingsPages(WPObject*, HWND hwndNotebook) {
-  return pmhost::AddLaunchPadSettingsPages(hwndNotebook);
+BOOL WPObject_wpAddSettingsPages(WPObject* self, HWND hwndNotebook) {
+  return pmhost::AddLaunchPadSettingsPages(self, hwndNotebook);
 }
 
 // ---- M_WPLaunchPad ----
@@ -84,6 +86,28 @@ BOOL WPLaunchPad_wpRefreshDrawer(WPLaunchPad* self, ULONG drawer) {
 }
 
 }  // namespace
+
+namespace pmhost {
+
+LaunchPadInstance* AsLaunchPad(WPObject* object) {
+  if (!object) return nullptr;
+  for (const SOMClass* cls = object->classObject; cls; cls = somGetParent(cls)) {
+    if (cls == WPLaunchPadClassData.classObject) return static_cast<LaunchPadInstance*>(object);
+  }
+  return nullptr;
+}
+
+void ShowLaunchPadIn(WPLaunchPad* pad, HWND padWindow, PCSZ title) {
+  LaunchPadInstance* instance = AsLaunchPad(pad);
+  if (!instance) return;
+  instance->pad = padWindow;
+  instance->floating = TRUE;  // a pad starts above other windows, as it is made
+  std::snprintf(instance->title, sizeof instance->title, "%s", title ? title : "");
+  WinSetWindowText(padWindow, instance->title);
+  SetTopLevelAbove(padWindow, instance->floating != FALSE);
+}
+
+}  // namespace pmhost
 
 SOMClass* M_WPObjectNewClass(long majorVersion, long minorVersion) {
   static const somStaticClassInfo info{"M_WPObject",

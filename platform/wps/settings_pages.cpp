@@ -1,35 +1,97 @@
 #include "wps/settings_pages.h"
 
-#include "pm/win.h"
+#include <cstring>
+
+#include "controls/controls.h"
+#include "controls/dialog_template.h"
+#include "wps/launchpad_instance.h"
 
 namespace pmhost {
 namespace {
 
-constexpr const char* kPageWindowClass = "WPSettingsPage";
+constexpr ULONG kStatic = 5, kButton = 3, kEntry = 6;
 
-// The pages carry no settings of their own yet: an empty window fills the page.
-MRESULT PageWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// Pages have their origin at the lower left; the notebook makes them as tall as its page area,
+// so the items sit near the bottom where every page size shows them.
+DialogTemplate LaunchPadPage() {
+  DialogTemplate t;
+  t.frame = VisibleDialogItem(1, kLaunchPadPageId, FS_NOBYTEALIGN, 0, 0, 180, 80, "LaunchPad");
+  t.items = {
+      VisibleDialogItem(kStatic, 302, SS_GROUPBOX, 10, 10, 160, 36, "LaunchPad"),
+      VisibleDialogItem(kButton, kFloatCheckBoxId, BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 140, 10,
+                        "~Float above other windows"),
+  };
+  return t;
 }
 
-BOOL AddPage(HWND hwndNotebook, const char* tabText) {
+DialogTemplate GeneralPage() {
+  DialogTemplate t;
+  t.frame = VisibleDialogItem(1, kGeneralPageId, FS_NOBYTEALIGN, 0, 0, 180, 80, "General");
+  t.items = {
+      VisibleDialogItem(kStatic, 401, SS_TEXT | DT_LEFT | DT_VCENTER, 10, 30, 30, 8, "~Title"),
+      VisibleDialogItem(kEntry, kTitleFieldId, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 42, 30, 128,
+                        8, ""),
+  };
+  return t;
+}
+
+LaunchPadInstance* PadOf(HWND page) {
+  return static_cast<LaunchPadInstance*>(WinQueryWindowPtr(page, QWL_USER));
+}
+
+MRESULT LaunchPadPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    auto* pad = static_cast<LaunchPadInstance*>(PVOIDFROMMP(mp2));
+    WinSetWindowPtr(hwnd, QWL_USER, pad);
+    WinSendDlgItemMsg(hwnd, kFloatCheckBoxId, BM_SETCHECK, pad->floating ? 1 : 0, 0);
+    return 0;
+  }
+  if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kFloatCheckBoxId) {
+    LaunchPadInstance* pad = PadOf(hwnd);
+    pad->floating = WinSendDlgItemMsg(hwnd, kFloatCheckBoxId, BM_QUERYCHECK, 0, 0) != 0;
+    if (pad->pad) SetTopLevelAbove(pad->pad, pad->floating != FALSE);
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT GeneralPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    auto* pad = static_cast<LaunchPadInstance*>(PVOIDFROMMP(mp2));
+    WinSetWindowPtr(hwnd, QWL_USER, pad);
+    WinSendDlgItemMsg(hwnd, kTitleFieldId, EM_SETTEXTLIMIT, kLaunchPadTitleSize - 1, 0);
+    WinSetDlgItemText(hwnd, kTitleFieldId, pad->title);
+    return 0;
+  }
+  if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kTitleFieldId && SHORT2FROMMP(mp1) == EN_CHANGE) {
+    LaunchPadInstance* pad = PadOf(hwnd);
+    WinQueryDlgItemText(hwnd, kTitleFieldId, sizeof pad->title, pad->title);
+    if (pad->pad) WinSetWindowText(pad->pad, pad->title);
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+BOOL AddPage(HWND notebook, const DialogTemplate& tmpl, PFNWP proc, LaunchPadInstance* pad,
+             const char* tab) {
   MRESULT pageId =
-      WinSendMsg(hwndNotebook, kNotebookInsertPage, 0,
-                 MPFROM2SHORT(static_cast<SHORT>(kPageMajorTab), static_cast<SHORT>(kPageLast)));
+      WinSendMsg(notebook, BKM_INSERTPAGE, 0,
+                 MPFROM2SHORT(static_cast<SHORT>(BKA_MAJOR | BKA_AUTOPAGESIZE), BKA_LAST));
   if (!pageId) return FALSE;
-  WinRegisterClass(WinQueryAnchorBlock(hwndNotebook), kPageWindowClass, PageWindowProc, 0, 0);
-  HWND page = WinCreateWindow(hwndNotebook, kPageWindowClass, "", 0, 0, 0, 0, 0, hwndNotebook,
-                              HWND_TOP, 0, nullptr, nullptr);
-  WinSendMsg(hwndNotebook, kNotebookSetPageWindow, pageId, MPFROMHWND(page));
-  WinSendMsg(hwndNotebook, kNotebookSetTabText, pageId, MPFROMP(tabText));
+  // An object that is no LaunchPad has none of these settings: its pages stay empty.
+  HWND page = pad ? CreateDialogFromTemplate(notebook, notebook, proc, tmpl, pad) : NULLHANDLE;
+  WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, pageId, MPFROMHWND(page));
+  WinSendMsg(notebook, BKM_SETTABTEXT, pageId, MPFROMP(tab));
   return TRUE;
 }
 
 }  // namespace
 
-BOOL AddLaunchPadSettingsPages(HWND hwndNotebook) {
+BOOL AddLaunchPadSettingsPages(WPObject* object, HWND hwndNotebook) {
   if (!hwndNotebook) return FALSE;
-  return AddPage(hwndNotebook, "~LaunchPad") && AddPage(hwndNotebook, "~General");
+  LaunchPadInstance* pad = AsLaunchPad(object);
+  return AddPage(hwndNotebook, LaunchPadPage(), LaunchPadPageProc, pad, "~LaunchPad") &&
+         AddPage(hwndNotebook, GeneralPage(), GeneralPageProc, pad, "~General");
 }
 
 }  // namespace pmhost

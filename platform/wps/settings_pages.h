@@ -1,19 +1,21 @@
-// The LaunchPad's own pages in an object's settings notebook.
+// The LaunchPad's own pages in an object's settings notebook: "~LaunchPad" (whether the pad
+// floats above other windows) and "~General" (the pad's title). Each is a dialog made from a
+// template; a change takes effect at once.
 #pragma once
 
 #include "os2def.h"
+#include "wps/wps.h"
 
 namespace pmhost {
 
-// Notebook messages and page styles that the shell's pages use.
-inline constexpr ULONG kNotebookInsertPage = 0x0355;
-inline constexpr ULONG kNotebookSetPageWindow = 0x0360;
-inline constexpr ULONG kNotebookSetTabText = 0x0363;
-inline constexpr USHORT kPageMajorTab = 0x0040;
-inline constexpr USHORT kPageLast = 0x0002;
+// Adds the pages at the end of the notebook, the last one "~General" with a major tab. False
+// when the notebook refused a page.
+BOOL AddLaunchPadSettingsPages(WPObject* object, HWND hwndNotebook);
 
-// Adds the LaunchPad's pages, the last one "~General" with a major tab. False when the notebook
-// refused a page.
-BOOL AddLaunchPadSettingsPages(HWND hwndNotebook);
+// Ids of the pages and their items.
+inline constexpr ULONG kLaunchPadPageId = 300;
+inline constexpr ULONG kFloatCheckBoxId = 301;
+inline constexpr ULONG kGeneralPageId = 400;
+inline constexpr ULONG kTitleFieldId = 402;
 
 }  // namespace pmhost

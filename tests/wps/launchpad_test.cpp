@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls.h"
 #include "pm/win.h"
+#include "wps/launchpad_instance.h"
 #include "wps/settings_pages.h"
 #include "wps/wps.h"
 
@@ -97,14 +99,14 @@ std::vector<NotebookPage> notebookPages;
 
 MRESULT FakeNotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case pmhost::kNotebookInsertPage:
+    case BKM_INSERTPAGE:
       notebookPages.push_back({static_cast<USHORT>(SHORT1FROMMP(mp2)),
                                static_cast<USHORT>(SHORT2FROMMP(mp2)), "", false});
       return notebookPages.size();
-    case pmhost::kNotebookSetTabText:
+    case BKM_SETTABTEXT:
       notebookPages.at(mp1 - 1).tab = static_cast<const char*>(PVOIDFROMMP(mp2));
       return TRUE;
-    case pmhost::kNotebookSetPageWindow:
+    case BKM_SETPAGEWINDOWHWND:
       notebookPages.at(mp1 - 1).hasWindow = static_cast<bool>(HWNDFROMMP(mp2));
       return TRUE;
     default:
@@ -123,10 +125,44 @@ TEST_F(LaunchPad, SettingsPagesEndWithTheGeneralPageOnAMajorTab) {
   ASSERT_GE(notebookPages.size(), 1u);
   const NotebookPage& last = notebookPages.back();
   EXPECT_EQ(last.tab, "~General");
-  EXPECT_TRUE(last.style & pmhost::kPageMajorTab);
-  EXPECT_EQ(last.order, pmhost::kPageLast);
+  EXPECT_TRUE(last.style & BKA_MAJOR);
+  EXPECT_EQ(last.order, BKA_LAST);
   for (const NotebookPage& page : notebookPages) EXPECT_TRUE(page.hasWindow) << page.tab;
   WinDestroyWindow(notebook);
+  somFreeObject(pad);
+}
+
+TEST_F(LaunchPad, ThePagesEditThePadsTitleAndWhetherItFloats) {
+  auto* pad = static_cast<WPLaunchPad*>(somNewObject(WPLaunchPadNewClass(1, 2)));
+  HWND padWindow = TopLevel(0, 0, 160, 36);
+  pmhost::ShowLaunchPadIn(pad, padWindow, "LaunchPad");
+  HWND frame = TopLevel(0, 100, 420, 300);
+  HWND notebook = WinCreateWindow(frame, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 420, 300, frame,
+                                  HWND_TOP, 1, nullptr, nullptr);
+  ASSERT_TRUE(_wpAddSettingsPages(pad, notebook));
+  ULONG first = WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0));
+  ULONG last = WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_LAST, 0));
+  HWND launchPadPage = HWNDFROMMP(WinSendMsg(notebook, BKM_QUERYPAGEWINDOWHWND, first, 0));
+  HWND generalPage = HWNDFROMMP(WinSendMsg(notebook, BKM_QUERYPAGEWINDOWHWND, last, 0));
+
+  HWND floatBox = WinWindowFromID(launchPadPage, pmhost::kFloatCheckBoxId);
+  EXPECT_EQ(WinSendMsg(floatBox, BM_QUERYCHECK, 0, 0), 1u);
+  WinSendMsg(floatBox, BM_CLICK, 0, 0);
+  EXPECT_FALSE(pmhost::AsLaunchPad(pad)->floating);
+
+  WinSendMsg(notebook, BKM_TURNTOPAGE, last, 0);
+  HWND title = WinWindowFromID(generalPage, pmhost::kTitleFieldId);
+  WinSetFocus(HWND_DESKTOP, title);
+  pmhost::InjectKey(title, KC_VIRTUALKEY, 0, VK_END);
+  pmhost::InjectText(title, " 2");
+  pmhost::ProcessPendingMessages();
+  char text[64];
+  WinQueryWindowText(padWindow, sizeof text, text);
+  EXPECT_STREQ(text, "LaunchPad 2");
+  EXPECT_STREQ(pmhost::AsLaunchPad(pad)->title, "LaunchPad 2");
+
+  WinDestroyWindow(frame);
+  WinDestroyWindow(padWindow);
   somFreeObject(pad);
 }
 
