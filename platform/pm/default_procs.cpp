@@ -1,11 +1,15 @@
 // The default window procedure, the static window class and the system values.
+#include <atomic>
 #include <cstdlib>
 
 #include "gpi/gpi.h"
+#include "pm/help_key.h"
 #include "pm/window_manager.h"
 
 namespace pmhost {
 namespace {
+
+std::atomic<HelpKeyHandler> g_helpKeyHandler{nullptr};
 
 MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_PAINT) {
@@ -19,6 +23,10 @@ MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+void SetHelpKeyHandler(HelpKeyHandler handler) {
+  g_helpKeyHandler.store(handler);
+}
 
 void RegisterSystemClassesLocked() {
   auto& classes = Wm().classes;
@@ -40,6 +48,11 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
       return 0;
+    case WM_CHAR: {
+      bool f1 = VKFROMMP(mp2) == VK_F1 && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0;
+      HelpKeyHandler handler = g_helpKeyHandler.load();
+      return f1 && handler != nullptr && handler(hwnd) ? TRUE : FALSE;
+    }
     case WM_CONTEXTMENU: {
       // A child that has no menu of its own hands the request to its parent, in the parent's
       // pels, so a right click anywhere in a window reaches the window that offers a menu.
