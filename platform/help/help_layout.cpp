@@ -85,14 +85,31 @@ class Flow {
         x = left;
         y_ += lineHeight;
       }
+      bool wordStart = true;
       for (const Piece& piece : word) {
-        page_->texts.push_back({std::string(piece.text), piece.font, piece.link, x, piece.width, y_,
-                                y_ + ascent, y_ + lineHeight});
+        Place(piece, x, wordStart, ascent, lineHeight);
         x += piece.width;
+        wordStart = false;
       }
       x += space;
     }
     y_ += lineHeight + m_.paragraphGap;
+  }
+
+  // Words of one font and link that follow each other on a line become one text, drawn with
+  // one call, so the journal and the screen show phrases rather than single words.
+  void Place(const Piece& piece, LONG x, bool wordStart, LONG ascent, LONG lineHeight) {
+    if (!page_->texts.empty()) {
+      PlacedText& last = page_->texts.back();
+      if (last.top == y_ && last.font == piece.font && last.link == piece.link) {
+        if (wordStart) last.text += ' ';
+        last.text.append(piece.text);
+        last.width = x + piece.width - last.x;
+        return;
+      }
+    }
+    page_->texts.push_back({std::string(piece.text), piece.font, piece.link, x, piece.width, y_,
+                            y_ + ascent, y_ + lineHeight});
   }
 
   LONG width_;

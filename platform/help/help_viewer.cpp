@@ -389,6 +389,9 @@ HelpViewerState QueryViewer(HWND viewer) {
   state.panel = v->page;
   state.heading = v->heading;
   state.scroll = v->scroll;
+  state.pageHeight = v->layout.height;
+  state.backButton = v->backButton;
+  state.contentsButton = v->contentsButton;
   return state;
 }
 

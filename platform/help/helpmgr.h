@@ -74,6 +74,9 @@ struct HelpViewerState {
   USHORT panel = 0;     // the panel shown; 0 for the contents
   std::string heading;  // as drawn
   LONG scroll = 0;      // pels scrolled down from the top
+  LONG pageHeight = 0;  // of the laid-out page
+  RECTL backButton;     // in viewer pels
+  RECTL contentsButton;
 };
 
 // What the instance's viewer shows now.
