@@ -146,3 +146,16 @@ inline constexpr APIRET ERROR_MOD_NOT_FOUND = 126;
 inline constexpr APIRET ERROR_PROC_NOT_FOUND = 127;
 inline constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr APIRET ERROR_INVALID_THREADID = 309;
+
+// Window and graphics error numbers, kept per thread and read with WinGetLastError.
+using ERRORID = ULONG;
+inline constexpr ERRORID PMERR_OK = 0;
+inline constexpr ERRORID PMERR_INVALID_HWND = 0x1001;
+inline constexpr ERRORID PMERR_INVALID_HMQ = 0x1002;
+inline constexpr ERRORID PMERR_INVALID_PARAMETER = 0x1003;
+inline constexpr ERRORID PMERR_NOT_OWNER = 0x1004;  // only the window's own thread may do that
+inline constexpr ERRORID PMERR_RESOURCE_NOT_FOUND = 0x1005;
+inline constexpr ERRORID PMERR_INVALID_TEMPLATE = 0x1006;
+inline constexpr ERRORID PMERR_INVALID_HPS = 0x2001;
+inline constexpr ERRORID PMERR_INVALID_HDC = 0x2002;
+inline constexpr ERRORID PMERR_INVALID_HBITMAP = 0x2003;

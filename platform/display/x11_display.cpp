@@ -1,7 +1,8 @@
 // The x11 display: every top-level window is an X window. One display thread creates, places
 // and destroys the X windows; the window manager's requests are queued for it. The thread
-// sleeps in poll() on the X connection and a wake-up descriptor, turns X input into the input
-// sink's calls and flushes dirty surfaces.
+// sleeps in poll() on the X connection and a wake-up descriptor, turns X input (buttons, keys,
+// the keyboard focus coming and going, the window manager's close) into the input sink's calls,
+// answers for the clipboard (x11_clipboard.h) and flushes dirty surfaces.
 //
 // A released paint is put on the screen by the releasing thread itself when the connection is
 // free, so a quiet panel's once-a-second update wakes no other thread and puts only the area it
@@ -18,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "display/x11_clipboard.h"
+#include "display/x11_keyboard.h"
 #include "display/x11_output.h"
 
 namespace pmhost {
@@ -39,6 +42,10 @@ class X11Display final : public DisplayDriver {
       : out_(std::move(out)), sink_(sink), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     screenWidth_ = out_->ScreenWidth();
     screenHeight_ = out_->ScreenHeight();
+    clipboard_ = std::make_unique<X11Clipboard>(out_->display(), [this] {
+      std::lock_guard<std::mutex> guard(lock_);
+      Request();
+    });
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -49,6 +56,10 @@ class X11Display final : public DisplayDriver {
     }
     Wake();
     thread_.join();
+    {
+      std::lock_guard<std::mutex> xGuard(xLock_);
+      clipboard_.reset();
+    }
     close(wakeFd_);
   }
 
@@ -148,6 +159,10 @@ class X11Display final : public DisplayDriver {
     settled_.wait(guard, [&] { return done_ >= wanted || stop_; });
   }
 
+  // Waits for the display thread (never for a window's owner), at most X11Clipboard::kWait.
+  bool SetClipboardText(const std::string& utf8) override { return clipboard_->SetText(utf8); }
+  std::string ClipboardText() override { return clipboard_->Text(); }
+
   LONG ScreenWidth() const override { return screenWidth_; }
   LONG ScreenHeight() const override { return screenHeight_; }
 
@@ -188,6 +203,7 @@ class X11Display final : public DisplayDriver {
       {
         std::lock_guard<std::mutex> xGuard(xLock_);
         HandleXEvents(readable, &input);
+        clipboard_->Pump();
         ApplyRequests();
         for (auto& [hwnd, shown] : shown_) {
           if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
@@ -274,11 +290,18 @@ class X11Display final : public DisplayDriver {
     bool down = false;
     LONG x = 0, y = 0;
     ULONG timeMs = 0;
+    bool key = false;
+    PlatformKey pressed{};
+    bool focus = false, gained = false;
   };
 
   void Deliver(const InputEvent& e) {
     if (e.close) {
       sink_->Close(e.window);
+    } else if (e.key) {
+      sink_->Key(e.window, e.pressed.kcFlags, e.pressed.utf8, e.pressed.vk, e.timeMs);
+    } else if (e.focus) {
+      sink_->Focus(e.window, e.gained);
     } else {
       sink_->Button(e.window, e.button, e.down, e.x, e.y, e.timeMs);
     }
@@ -292,6 +315,11 @@ class X11Display final : public DisplayDriver {
     while (XQLength(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
+      if (clipboard_->HandleEvent(ev)) continue;
+      if (ev.type == MappingNotify) {  // the keyboard map changed: keys translate anew
+        XRefreshKeyboardMapping(&ev.xmapping);
+        continue;
+      }
       auto hwndIt = byXid_.find(ev.xany.window);
       if (hwndIt == byXid_.end()) continue;
       HWND hwnd{hwndIt->second};
@@ -314,6 +342,27 @@ class X11Display final : public DisplayDriver {
                                       static_cast<ULONG>(ev.xbutton.time)});
           break;
         }
+        case KeyPress: {
+          InputEvent e;
+          e.window = hwnd;
+          e.key = TranslateKeyPress(&ev.xkey, &e.pressed);
+          e.timeMs = static_cast<ULONG>(ev.xkey.time);
+          if (e.key) input->push_back(e);
+          break;
+        }
+        case FocusIn:
+        case FocusOut:
+          // Only the keyboard really coming or going: not a grab's passing focus, nor focus
+          // moving between the X window and windows inside it.
+          if (ev.xfocus.mode != NotifyGrab && ev.xfocus.mode != NotifyUngrab &&
+              ev.xfocus.detail != NotifyInferior && ev.xfocus.detail != NotifyPointer) {
+            InputEvent e;
+            e.window = hwnd;
+            e.focus = true;
+            e.gained = ev.type == FocusIn;
+            input->push_back(e);
+          }
+          break;
         case ClientMessage:
           if (static_cast<Atom>(ev.xclient.data.l[0]) == out_->deleteWindowAtom()) {
             input->push_back(InputEvent{hwnd, true});
@@ -346,6 +395,7 @@ class X11Display final : public DisplayDriver {
   std::mutex xLock_;
   std::map<std::uint32_t, Shown> shown_;
   std::map<::Window, std::uint32_t> byXid_;
+  std::unique_ptr<X11Clipboard> clipboard_;  // its X calls, too, are made under xLock_
 };
 
 }  // namespace

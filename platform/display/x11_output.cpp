@@ -110,7 +110,8 @@ X11Window* X11Output::CreateWindow(const TopLevelPlace& place, const std::string
   w->xid =
       XCreateSimpleWindow(display_, RootWindow(display_, screen_), place.x * scale_, top, width,
                           height, 0, BlackPixel(display_, screen_), BlackPixel(display_, screen_));
-  XSelectInput(display_, w->xid, ButtonPressMask | ButtonReleaseMask | ExposureMask);
+  XSelectInput(display_, w->xid,
+               ButtonPressMask | ButtonReleaseMask | ExposureMask | KeyPressMask | FocusChangeMask);
   Atom protocols[] = {wmDeleteWindow_};
   XSetWMProtocols(display_, w->xid, protocols, 1);
   SetTitle(w, title);

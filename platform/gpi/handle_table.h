@@ -1,5 +1,5 @@
-// A table of checked handles: each handle packs a slot index, the slot's generation and a type
-// tag, so a handle of a destroyed object (or of another kind) never finds a live object. Objects
+// A table of checked handles (see handle_kinds.h): a handle of a destroyed object, or of another
+// kind, never finds a live object. Objects
 // are shared, so a call that looked one up keeps it alive while another thread destroys it.
 #pragma once
 
@@ -8,13 +8,14 @@
 #include <mutex>
 #include <vector>
 
+#include "handle_kinds.h"
+
 namespace pmhost::gpi {
 
 template <class Object>
 class HandleTable {
  public:
-  // `tag` (1 to 14) keeps handle kinds apart and makes every handle non-zero.
-  explicit HandleTable(std::uint32_t tag) : tag_(tag) {}
+  explicit HandleTable(HandleKind kind) : kind_(kind) {}
 
   // Returns 0 when the table is full.
   std::uint32_t Add(std::shared_ptr<Object> object) {
@@ -24,12 +25,12 @@ class HandleTable {
       index = free_.back();
       free_.pop_back();
     } else {
-      if (slots_.size() > kIndexMask) return 0;
+      if (slots_.size() > kHandleIndexMask) return 0;
       index = static_cast<std::uint32_t>(slots_.size());
       slots_.emplace_back();
     }
     slots_[index].object = std::move(object);
-    return (tag_ << 28) | ((slots_[index].generation & kGenerationMask) << 16) | index;
+    return PackHandle(kind_, slots_[index].generation, index);
   }
 
   std::shared_ptr<Object> Find(std::uint32_t handle) const {
@@ -46,30 +47,27 @@ class HandleTable {
     std::shared_ptr<Object> object = std::move(slot->object);
     slot->object.reset();
     ++slot->generation;
-    free_.push_back(handle & kIndexMask);
+    free_.push_back(HandleIndex(handle));
     return object;
   }
 
  private:
-  static constexpr std::uint32_t kIndexMask = 0xFFFF;
-  static constexpr std::uint32_t kGenerationMask = 0xFFF;
-
   struct Slot {
     std::shared_ptr<Object> object;
     std::uint32_t generation = 1;
   };
 
   const Slot* SlotOf(std::uint32_t handle) const {
-    if ((handle >> 28) != tag_) return nullptr;
-    std::uint32_t index = handle & kIndexMask;
+    if (!IsHandleOfKind(handle, kind_)) return nullptr;
+    std::uint32_t index = HandleIndex(handle);
     if (index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
-    if (!slot.object || ((handle >> 16) & kGenerationMask) != (slot.generation & kGenerationMask))
+    if (!slot.object || HandleGeneration(handle) != (slot.generation & kHandleGenerationMask))
       return nullptr;
     return &slot;
   }
 
-  const std::uint32_t tag_;
+  const HandleKind kind_;
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;

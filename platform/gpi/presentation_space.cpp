@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/surface.h"
+#include "last_error.h"
 
 namespace pmhost::gpi {
 namespace {
@@ -38,22 +39,26 @@ PresentationSpace::~PresentationSpace() {
 }
 
 HandleTable<PresentationSpace>& SpaceTable() {
-  static auto* table = new HandleTable<PresentationSpace>(1);
+  static auto* table = new HandleTable<PresentationSpace>(HandleKind::kPresentationSpace);
   return *table;
 }
 
 HandleTable<DeviceContext>& DeviceContextTable() {
-  static auto* table = new HandleTable<DeviceContext>(2);
+  static auto* table = new HandleTable<DeviceContext>(HandleKind::kDeviceContext);
   return *table;
 }
 
 HandleTable<Bitmap>& BitmapTable() {
-  static auto* table = new HandleTable<Bitmap>(3);
+  static auto* table = new HandleTable<Bitmap>(HandleKind::kBitmap);
   return *table;
 }
 
 SpaceScope::SpaceScope(HPS hps, bool lockBitmap) : ps_(SpaceTable().Find(hps.value)) {
-  if (!ps_) return;
+  if (!ps_) {
+    FailCall("gpi", PMERR_INVALID_HPS, "presentation space call", "no presentation space",
+             hps.value);
+    return;
+  }
   psLock_ = std::unique_lock(ps_->lock);
   bitmap_ = ps_->bitmap;
   if (bitmap_ && lockBitmap) bitmapLock_ = std::unique_lock(bitmap_->lock);

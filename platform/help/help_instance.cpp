@@ -2,10 +2,11 @@
 //
 // A help instance is an object window of the thread that creates it, so that HM_DISPLAY_HELP
 // reaches it through WinSendMsg from any thread and its viewer runs on its thread. Its record
-// lives in a table of checked handles (tag kHelpInstanceTag); the window keeps the record's
-// handle, never a pointer, and every call finds the record through the table, so a destroyed
-// instance is never reached. `g_lock` guards the table and the associations; it is never held
-// while a window call is made. An instance is used and destroyed on the thread that created it.
+// lives in a table of checked handles of their own kind (HandleKind::kHelpInstance); the window
+// keeps the record's handle, never a pointer, and every call finds the record through the table, so
+// a destroyed instance is never reached. `g_lock` guards the table and the associations; it is
+// never held while a window call is made. An instance is used and destroyed on the thread that
+// created it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -23,8 +24,6 @@
 namespace pmhost::help {
 namespace {
 
-// Keeps help instances apart from the platform's other handle kinds.
-constexpr std::uint32_t kHelpInstanceTag = 9;
 constexpr char kInstanceClass[] = "PmHelpInstance";
 constexpr std::size_t kMaxChain = 64;  // windows walked from an F1 window to its association
 
@@ -39,7 +38,7 @@ struct Instance {
 };
 
 std::mutex g_lock;
-HandleTable<Instance> g_instances{kHelpInstanceTag};
+HandleTable<Instance> g_instances{HandleKind::kHelpInstance};
 std::map<std::uint32_t, std::uint32_t> g_associations;  // window → instance handle
 
 Instance* InstanceOf(HWND hwnd) {

@@ -9,7 +9,7 @@ namespace pmhost::kernel {
 namespace {
 
 std::mutex g_mutex;
-HandleTable<OpenFile, 0x1> g_files;
+HandleTable<OpenFile, HandleKind::kFile> g_files;
 
 }  // namespace
 

@@ -1,14 +1,16 @@
-// Checked handles: a handle packs a type tag, a generation number and a slot index, so that a
-// closed handle, or one of another kind, is refused instead of reaching a stranger's object.
+// Checked handles (see handle_kinds.h): a closed handle, or one of another kind, is refused
+// instead of reaching a stranger's object.
 // The caller keeps the table behind its own lock.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "handle_kinds.h"
+
 namespace pmhost::kernel {
 
-template <class Entry, std::uint32_t kTag>
+template <class Entry, HandleKind kKind>
 class HandleTable {
  public:
   // 0 when every slot is taken.
@@ -21,21 +23,21 @@ class HandleTable {
     slot.generation = slot.generation % 0xFFF + 1;
     slot.used = true;
     slot.entry = std::move(entry);
-    return (kTag << 28) | (slot.generation << 16) | static_cast<std::uint32_t>(index + 1);
+    return PackHandle(kKind, slot.generation, static_cast<std::uint32_t>(index + 1));
   }
 
   // Null for a handle that is not in use.
   Entry* Find(std::uint32_t handle) {
-    const std::uint32_t index = (handle & 0xFFFF) - 1;
-    if ((handle >> 28) != kTag || index >= slots_.size()) return nullptr;
+    const std::uint32_t index = HandleIndex(handle) - 1;
+    if (!IsHandleOfKind(handle, kKind) || index >= slots_.size()) return nullptr;
     Slot& slot = slots_[index];
-    return slot.used && slot.generation == ((handle >> 16) & 0xFFF) ? &slot.entry : nullptr;
+    return slot.used && slot.generation == HandleGeneration(handle) ? &slot.entry : nullptr;
   }
 
   void Remove(std::uint32_t handle) {
     if (Entry* entry = Find(handle)) {
       *entry = Entry{};
-      slots_[(handle & 0xFFFF) - 1].used = false;
+      slots_[HandleIndex(handle) - 1].used = false;
     }
   }
 
@@ -44,7 +46,7 @@ class HandleTable {
   std::uint32_t FindIf(Predicate matches) const {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
       if (slots_[i].used && matches(slots_[i].entry)) {
-        return (kTag << 28) | (slots_[i].generation << 16) | static_cast<std::uint32_t>(i + 1);
+        return PackHandle(kKind, slots_[i].generation, static_cast<std::uint32_t>(i + 1));
       }
     }
     return 0;

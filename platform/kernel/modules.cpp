@@ -22,7 +22,7 @@ struct LoadedModule {
 };
 
 std::mutex g_mutex;
-HandleTable<LoadedModule, 0x2> g_modules;
+HandleTable<LoadedModule, pmhost::HandleKind::kModule> g_modules;
 
 // One handle per library, however often it is loaded or looked up. Called with g_mutex held.
 HMODULE HandleFor(void* library) {

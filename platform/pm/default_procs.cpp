@@ -46,7 +46,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case WM_CLOSE:
-      WinPostQueueMsg(WinQueryWindowQueue(hwnd), WM_QUIT, 0, 0);
+      // Closing a window closes that window only: a program that ends with one of its windows
+      // says so in that window's procedure.
+      if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) WinDestroyWindow(hwnd);
       return 0;
     case WM_CHAR: {
       bool f1 = VKFROMMP(mp2) == VK_F1 && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0;

@@ -1,18 +1,19 @@
-// A table of objects reached through checked handles: a handle packs a type tag, a generation
-// number and a slot index, so a handle of a freed object never reaches the slot's next tenant.
+// A table of objects reached through checked handles (see handle_kinds.h), so a handle of a
+// freed object never reaches the slot's next tenant, nor one of another kind any object. The
+// caller keeps the table behind its own lock.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "handle_kinds.h"
 
 namespace pmhost {
 
 template <class T>
 class HandleTable {
  public:
-  // `tag` is 1..15 and keeps handles of different kinds apart; it also keeps every handle above
-  // the small special values (HWND_DESKTOP and friends).
-  explicit HandleTable(std::uint32_t tag) : tag_(tag) {}
+  explicit HandleTable(HandleKind kind) : kind_(kind) {}
 
   std::uint32_t Add(T* object) {
     std::uint32_t index;
@@ -21,7 +22,7 @@ class HandleTable {
       free_.pop_back();
     } else {
       index = static_cast<std::uint32_t>(slots_.size());
-      if (index > kIndexMask) return 0;
+      if (index > kHandleIndexMask) return 0;
       slots_.push_back({});
     }
     slots_[index].object = object;
@@ -29,8 +30,8 @@ class HandleTable {
   }
 
   T* Find(std::uint32_t handle) const {
-    if ((handle >> kTagShift) != tag_) return nullptr;
-    std::uint32_t index = handle & kIndexMask;
+    if (!IsHandleOfKind(handle, kind_)) return nullptr;
+    std::uint32_t index = HandleIndex(handle);
     if (index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
     if (slot.object == nullptr || Pack(index, slot.generation) != handle) return nullptr;
@@ -39,9 +40,9 @@ class HandleTable {
 
   void Remove(std::uint32_t handle) {
     if (Find(handle) == nullptr) return;
-    std::uint32_t index = handle & kIndexMask;
+    std::uint32_t index = HandleIndex(handle);
     slots_[index].object = nullptr;
-    slots_[index].generation = (slots_[index].generation + 1) & kGenerationMask;
+    slots_[index].generation = (slots_[index].generation + 1) & kHandleGenerationMask;
     free_.push_back(index);
   }
 
@@ -53,21 +54,16 @@ class HandleTable {
   }
 
  private:
-  static constexpr std::uint32_t kTagShift = 28;
-  static constexpr std::uint32_t kGenerationShift = 16;
-  static constexpr std::uint32_t kGenerationMask = 0xFFF;
-  static constexpr std::uint32_t kIndexMask = 0xFFFF;
-
   struct Slot {
     T* object = nullptr;
     std::uint32_t generation = 0;
   };
 
   std::uint32_t Pack(std::uint32_t index, std::uint32_t generation) const {
-    return (tag_ << kTagShift) | (generation << kGenerationShift) | index;
+    return PackHandle(kind_, generation, index);
   }
 
-  std::uint32_t tag_;
+  HandleKind kind_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
 };

@@ -1,6 +1,7 @@
-// Mouse input: presses and releases from a display become button messages for the deepest
-// visible window under the pointer, plus the clicks, double clicks and context menu requests
-// that follow from them. Everything here only posts; nothing waits for a window's owner.
+// Input from a display. Presses and releases become button messages for the deepest visible,
+// enabled window under the pointer, plus the clicks, double clicks and context menu requests
+// that follow from them; a button 1 press moves the focus. Keys become WM_CHAR for the focus
+// window. Everything here only posts; nothing waits for a window's owner.
 #include <chrono>
 #include <cstdlib>
 
@@ -33,14 +34,14 @@ bool Near(LONG ax, LONG ay, LONG bx, LONG by) {
   return std::abs(ax - bx) <= kClickSlop && std::abs(ay - by) <= kClickSlop;
 }
 
-// The deepest visible, enabled window at (x, y) in w's pels.
-Window* HitTestLocked(Window* w, LONG x, LONG y, POINTL* local) {
+// The deepest visible window at (x, y) in w's pels; only enabled ones when `enabledOnly`.
+Window* HitTestLocked(Window* w, LONG x, LONG y, POINTL* local, bool enabledOnly = true) {
   for (;;) {
     Window* inner = nullptr;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
       Window* c = *it;
-      if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && x >= c->x && y >= c->y &&
-          x < c->x + c->cx && y < c->y + c->cy) {
+      if ((c->style & WS_VISIBLE) && !(enabledOnly && (c->style & WS_DISABLED)) && x >= c->x &&
+          y >= c->y && x < c->x + c->cx && y < c->y + c->cy) {
         inner = c;
         break;
       }
@@ -69,6 +70,16 @@ class WindowInput final : public InputSink {
     POINTL screen{x + top->x, y + top->y};
 
     if (down) {
+      if (button == 1) {
+        // The press gives the focus to the window under the pointer, unless that is disabled
+        // (then the press goes to the enabled window around it, which keeps the focus as it is).
+        POINTL ignored;
+        if (HitTestLocked(top, x, y, &ignored, false) == target && IsEnabledLocked(target)) {
+          Notices notices;
+          SetFocusLocked(target, notices);
+          notices.Post();
+        }
+      }
       // The second press of a double click becomes the double click itself; its single click
       // has already gone out with the first release.
       bool dbl = s.clickWindow == target->self &&
@@ -105,7 +116,7 @@ class WindowInput final : public InputSink {
     Window* top = FindWindowLocked(topLevel);
     if (top == nullptr || top->parent != nullptr) return;
     Window* target = FindWindowLocked(Wm().focus);
-    if (target == nullptr || TopLevelOf(target) != top) target = top;
+    if (target == nullptr || TopLevelOf(target) != top || !IsEnabledLocked(target)) target = top;
     QMSG qmsg;
     qmsg.hwnd = target->self;
     qmsg.msg = WM_CHAR;
@@ -115,7 +126,27 @@ class WindowInput final : public InputSink {
     target->queue->Post(qmsg);
   }
 
-  void Focus(HWND, bool) override {}
+  // The display's keyboard came to or left a top-level window: the focus window inside it loses
+  // the focus with the keyboard, and gets it back when the keyboard returns.
+  void Focus(HWND topLevel, bool gained) override {
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* top = FindWindowLocked(topLevel);
+    if (top == nullptr || top->parent != nullptr) return;
+    Window* focus = FindWindowLocked(Wm().focus);
+    bool focusInside = focus != nullptr && TopLevelOf(focus) == top;
+    Notices notices;
+    if (gained && !focusInside) {
+      Window* restore = FindWindowLocked(top->lastFocus);
+      if (restore == nullptr || TopLevelOf(restore) != top || !IsEnabledLocked(restore)) {
+        restore = top;
+      }
+      SetFocusLocked(restore, notices);
+    } else if (!gained && focusInside) {
+      top->lastFocus = focus->self;
+      SetFocusLocked(nullptr, notices);
+    }
+    notices.Post();
+  }
 
   void Close(HWND topLevel) override {
     std::lock_guard<std::mutex> guard(Wm().lock);
@@ -169,6 +200,10 @@ void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
 
 void InjectClose(HWND topLevel) {
   WindowInputSink().Close(topLevel);
+}
+
+void InjectFocus(HWND topLevel, bool gained) {
+  WindowInputSink().Focus(topLevel, gained);
 }
 
 void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk) {

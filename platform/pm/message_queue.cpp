@@ -49,6 +49,7 @@ bool MessageQueue::Post(const QMSG& qmsg) {
   std::lock_guard<std::mutex> guard(lock);
   if (closed) return false;
   posted.push_back(qmsg);
+  ++postCount;
   wake.notify_all();
   return true;
 }
@@ -90,12 +91,91 @@ void ReplyToSentMessages(MessageQueue& q) {
   }
 }
 
+void Notices::AddLocked(const Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  notices_.push_back({w->self, w->queue, msg, mp1, mp2});
+}
+
+void Notices::Deliver() {
+  for (const Notice& n : notices_) {
+    if (n.queue->thread == std::this_thread::get_id()) {
+      CallWindowProc(n.hwnd, n.msg, n.mp1, n.mp2);
+    } else {
+      n.queue->Post({n.hwnd, n.msg, n.mp1, n.mp2, InputClockMs(), {}});
+    }
+  }
+  notices_.clear();
+}
+
+void Notices::Post() {
+  for (const Notice& n : notices_) n.queue->Post({n.hwnd, n.msg, n.mp1, n.mp2, InputClockMs(), {}});
+  notices_.clear();
+}
+
+namespace {
+
+// WinGetMsg's filters: the window (or one of its descendants) and the message range, where
+// first > last means everything outside (last, first) and 0, 0 means every message.
+struct MessageFilter {
+  HWND window;
+  ULONG first = 0, last = 0;
+
+  bool PassesRange(ULONG msg) const {
+    if (first == 0 && last == 0) return true;
+    return first <= last ? (msg >= first && msg <= last) : (msg >= first || msg <= last);
+  }
+  // Caller holds Wm().lock.
+  bool PassesLocked(HWND hwnd, ULONG msg) const {
+    if (!PassesRange(msg)) return false;
+    if (!window) return true;
+    for (Window* w = FindWindowLocked(hwnd); w != nullptr; w = w->parent) {
+      if (w->self == window) return true;
+    }
+    return false;
+  }
+};
+
+// The next window to offer a key that `hwnd` did not take: its owner, else its parent; null at
+// the end of the chain. Caller holds Wm().lock.
+Window* NextForKeyLocked(HWND hwnd) {
+  Window* w = FindWindowLocked(hwnd);
+  if (w == nullptr) return nullptr;
+  if (Window* owner = FindWindowLocked(w->owner)) return owner;
+  return w->parent;
+}
+
+// WM_CHAR goes to its window and, while nobody takes it (the procedure returns FALSE), up the
+// owner chain; a window of another thread gets it posted and carries the chain on there.
+MRESULT DispatchKey(const QMSG& qmsg) {
+  HWND hwnd = qmsg.hwnd;
+  for (int depth = 0; depth < 64; ++depth) {
+    MRESULT used = CallWindowProc(hwnd, WM_CHAR, qmsg.mp1, qmsg.mp2);
+    if (used != 0) return used;
+    std::lock_guard<std::mutex> guard(Wm().lock);
+    Window* next = NextForKeyLocked(hwnd);
+    if (next == nullptr) return 0;
+    if (!IsOwnerThread(next)) {
+      QMSG passed = qmsg;
+      passed.hwnd = next->self;
+      next->queue->Post(passed);
+      return 0;
+    }
+    hwnd = next->self;
+  }
+  return 0;
+}
+
+}  // namespace
+
 }  // namespace pmhost
 
 using namespace pmhost;
 
+ERRORID WinGetLastError(HAB) {
+  return TakeLastError();
+}
+
 HAB WinInitialize(ULONG) {
-  if (!tlsHab) tlsHab = HAB{0x30000000u | nextHab.fetch_add(1)};
+  if (!tlsHab) tlsHab = HAB{PackHandle(HandleKind::kAnchorBlock, 0, nextHab.fetch_add(1))};
   return tlsHab;
 }
 
@@ -128,17 +208,15 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
 }
 
 HMQ WinQueryWindowQueue(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  return w != nullptr ? w->queue->handle : NULLHANDLE;
+  WindowScope w(hwnd, "WinQueryWindowQueue");
+  return w ? w->queue->handle : NULLHANDLE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::shared_ptr<MessageQueue> target;
   {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return 0;
+    WindowScope w(hwnd, "WinSendMsg");
+    if (!w) return 0;
     target = w->queue;
   }
   if (target->thread == std::this_thread::get_id()) return CallWindowProc(hwnd, msg, mp1, mp2);
@@ -174,9 +252,8 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!hwnd) {
     target = tlsHolder.queue;  // a message for the thread itself, WM_QUIT for one
   } else {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
+    WindowScope w(hwnd, "WinPostMsg");
+    if (!w) return FALSE;
     target = w->queue;
   }
   if (!target) return FALSE;
@@ -191,7 +268,10 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::lock_guard<std::mutex> guard(Wm().lock);
   MessageQueue* q = Wm().queues.Find(hmq.value);
-  if (q == nullptr) return FALSE;
+  if (q == nullptr) {
+    FailCall("pm", PMERR_INVALID_HMQ, "WinPostQueueMsg", "no message queue", hmq.value);
+    return FALSE;
+  }
   QMSG qmsg;
   qmsg.msg = msg;
   qmsg.mp1 = mp1;
@@ -199,34 +279,39 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return q->Post(qmsg) ? TRUE : FALSE;
 }
 
-BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG) {
+// Messages outside the filters stay queued, in order, for a later call.
+BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
   MessageQueue* q = CurrentQueue();
-  if (q == nullptr || pqmsg == nullptr) return FALSE;
+  if (q == nullptr || pqmsg == nullptr) {
+    SetLastError(q == nullptr ? PMERR_INVALID_HMQ : PMERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const MessageFilter filter{hwndFilter, msgFirst, msgLast};
   for (;;) {
     ReplyToSentMessages(*q);
+    std::uint64_t seen;
     {
+      std::lock_guard<std::mutex> wmGuard(Wm().lock);
       std::lock_guard<std::mutex> guard(q->lock);
       q->woken = false;
-      if (!q->posted.empty()) {
-        *pqmsg = q->posted.front();
-        q->posted.pop_front();
+      seen = q->postCount;
+      for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+        if (!filter.PassesLocked(it->hwnd, it->msg)) continue;
+        *pqmsg = *it;
+        q->posted.erase(it);
         return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
       }
-    }
-    // Paints come last, when nothing else waits.
-    HWND paint;
-    {
-      std::lock_guard<std::mutex> guard(Wm().lock);
-      paint = FindPaintLocked(q);
-    }
-    if (paint) {
-      *pqmsg = QMSG{};
-      pqmsg->hwnd = paint;
-      pqmsg->msg = WM_PAINT;
-      return TRUE;
+      // Paints come last, when nothing else waits.
+      HWND paint = filter.PassesRange(WM_PAINT) ? FindPaintLocked(q) : HWND{};
+      if (paint && filter.PassesLocked(paint, WM_PAINT)) {
+        *pqmsg = QMSG{};
+        pqmsg->hwnd = paint;
+        pqmsg->msg = WM_PAINT;
+        return TRUE;
+      }
     }
     std::unique_lock<std::mutex> guard(q->lock);
-    q->wake.wait(guard, [&] { return q->woken || !q->posted.empty() || !q->sent.empty(); });
+    q->wake.wait(guard, [&] { return q->woken || q->postCount != seen || !q->sent.empty(); });
   }
 }
 
@@ -239,8 +324,9 @@ MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
   {
     std::lock_guard<std::mutex> guard(Wm().lock);
     Window* w = FindWindowLocked(pqmsg->hwnd);
-    if (w == nullptr || w->queue->thread != std::this_thread::get_id()) return 0;
+    if (w == nullptr || !IsOwnerThread(w)) return 0;
   }
+  if (pqmsg->msg == WM_CHAR) return DispatchKey(*pqmsg);
   return CallWindowProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }
 

@@ -96,7 +96,7 @@ HPS OpenWindowPS(HWND hwnd, bool paint, RECTL* paintRect) {
   HWND topLevel;
   {
     std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = CheckWindowLocked(hwnd, paint ? "WinBeginPaint" : "WinGetPS");
     if (w == nullptr) return NULLHANDLE;
     RECTL update{};
     if (paint) {
@@ -224,19 +224,18 @@ void PaintNowOnOwner(HWND hwnd) {
 using namespace pmhost;
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) return FALSE;
-  InvalidateLocked(w, prcl != nullptr ? *prcl : RECTL{0, 0, w->cx, w->cy}, fIncludeChildren != 0);
+  WindowScope w(hwnd, "WinInvalidateRect");
+  if (!w) return FALSE;
+  InvalidateLocked(w.get(), prcl != nullptr ? *prcl : RECTL{0, 0, w->cx, w->cy},
+                   fIncludeChildren != 0);
   return TRUE;
 }
 
 BOOL WinUpdateWindow(HWND hwnd) {
   std::shared_ptr<MessageQueue> owner;
   {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
+    WindowScope w(hwnd, "WinUpdateWindow");
+    if (!w) return FALSE;
     owner = w->queue;
   }
   if (owner->thread == std::this_thread::get_id()) {

@@ -1,10 +1,25 @@
 // The window manager of the host platform (Win*): windows, message queues, painting and
 // presentation parameters. A window's procedure runs only on the thread that created it; any
 // thread may draw into, invalidate and update any window without waiting for its owner.
+//
+// Calls a thread that does not own the window may make. None of them waits for the owner
+// thread; where the owner must hear of a change, the change is made at once and the message
+// that tells of it is posted to the owner (it is sent at once when the caller is the owner):
+//   WinGetPS, WinReleasePS and drawing; WinInvalidateRect, WinUpdateWindow (the owner paints);
+//   WinSetWindowPos, WinShowWindow (WM_SIZE, WM_MOVE, WM_SHOW posted);
+//   WinEnableWindow (WM_ENABLE posted); WinSetFocus (WM_SETFOCUS posted);
+//   WinSetPresParam (WM_PRESPARAMCHANGED posted); WinSetWindowText, the window words;
+//   WinPostMsg, WinPostQueueMsg; and every query (WinQueryWindowPos, WinQueryWindowText, ...).
+// WinSendMsg to another thread's window waits for its reply by definition. Only the owner may
+// WinDestroyWindow a window (PMERR_NOT_OWNER otherwise).
+//
+// A call that fails leaves a PMERR_* error number for WinGetLastError on the calling thread, and
+// PMSHELL_TRACE=pm traces it on standard error (see trace.h).
 #pragma once
 
 #include <string>
 
+#include "keyboard_codes.h"
 #include "os2def.h"
 
 using PFNWP = MRESULT (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -84,48 +99,23 @@ inline constexpr ULONG WM_USER = 0x1000;
 
 // Mouse messages carry the pointer position in window pels: mp1 = MPFROM2SHORT(x, y).
 
-// WM_CHAR goes to the focus window (and up its owner chain while nobody takes it):
+// WM_CLOSE: the default procedure destroys a top-level window (and its children) and ends
+// nothing else; it never posts WM_QUIT. A window whose closing ends the program (pmshell's pad)
+// posts WM_QUIT from its own procedure.
+//
+// The focus window receives the keys. A button 1 press gives the focus to the window under the
+// pointer unless that window (or one it lies in) is disabled; WinSetFocus gives it to any
+// enabled window. When a top-level window loses the display's keyboard (another program's
+// window took it), its focus window loses the focus and gets it back with the keyboard.
+// WM_CHAR goes to the focus window (and up its owner chain while nobody takes it: a window
+// procedure that returns FALSE, as the default procedure does, passes the key to its owner, or
+// to its parent when it has no owner; a WM_CHAR sent with WinSendMsg goes to one window only):
 // mp1 = MPFROM2SHORT(KC_* flags, repeat count 1); mp2 = MPFROMCHAR(utf8, vk): the character as
 // UTF-8, up to four bytes with the first in the lowest byte (0 when none), and the virtual key
 // (VK_*, 0 when none). A window procedure returns TRUE when it used the key.
 // WM_SETFOCUS: mp1 = the other window (the one gaining focus when this one loses it, and the
 // other way round), mp2 = TRUE when this window gains the focus, FALSE when it loses it.
-inline constexpr USHORT KC_CHAR = 0x0001;
-inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
-inline constexpr USHORT KC_SHIFT = 0x0008;
-inline constexpr USHORT KC_CTRL = 0x0010;
-inline constexpr USHORT KC_ALT = 0x0020;
-inline constexpr USHORT KC_KEYUP = 0x0040;
-
-inline constexpr USHORT VK_BACKSPACE = 0x05;
-inline constexpr USHORT VK_TAB = 0x06;
-inline constexpr USHORT VK_BACKTAB = 0x07;  // Shift+Tab
-inline constexpr USHORT VK_NEWLINE = 0x08;  // Enter on the main keyboard
-inline constexpr USHORT VK_ESC = 0x0F;
-inline constexpr USHORT VK_SPACE = 0x10;
-inline constexpr USHORT VK_PAGEUP = 0x11;
-inline constexpr USHORT VK_PAGEDOWN = 0x12;
-inline constexpr USHORT VK_END = 0x13;
-inline constexpr USHORT VK_HOME = 0x14;
-inline constexpr USHORT VK_LEFT = 0x15;
-inline constexpr USHORT VK_UP = 0x16;
-inline constexpr USHORT VK_RIGHT = 0x17;
-inline constexpr USHORT VK_DOWN = 0x18;
-inline constexpr USHORT VK_INSERT = 0x1A;
-inline constexpr USHORT VK_DELETE = 0x1B;
-inline constexpr USHORT VK_ENTER = 0x1E;  // Enter on the numeric keypad
-inline constexpr USHORT VK_F1 = 0x20;
-
-static_assert(sizeof(MPARAM) >= 8, "WM_CHAR packs a UTF-8 character and a key into mp2");
-constexpr MPARAM MPFROMCHAR(ULONG utf8, USHORT vk) {
-  return static_cast<MPARAM>(utf8) | (static_cast<MPARAM>(vk) << 32);
-}
-constexpr ULONG CHARFROMMP(MPARAM mp2) {
-  return static_cast<ULONG>(mp2 & 0xFFFFFFFFu);
-}
-constexpr USHORT VKFROMMP(MPARAM mp2) {
-  return static_cast<USHORT>((mp2 >> 32) & 0xFFFF);
-}
+// The KC_* flags, VK_* keys and MPFROMCHAR are in keyboard_codes.h.
 
 // WinSetWindowPos flags.
 inline constexpr ULONG SWP_SIZE = 0x0001;
@@ -158,6 +148,9 @@ HAB WinInitialize(ULONG options);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
+// Takes the first queued message for hwndFilter or a window inside it (every window when null)
+// with an id from msgFirst to msgLast (both 0: any; msgFirst > msgLast: any outside the range
+// between them); the others stay queued in order. FALSE when that message is WM_QUIT.
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 MRESULT WinDispatchMsg(HAB hab, const QMSG* pqmsg);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -195,6 +188,8 @@ BOOL WinSetFocus(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryFocus(HWND hwndDesktop);
 HAB WinQueryAnchorBlock(HWND hwnd);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+// The calling thread's last error (PMERR_*, 0 when none), cleared by asking.
+ERRORID WinGetLastError(HAB hab);
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 BOOL WinUpdateWindow(HWND hwnd);
@@ -237,6 +232,8 @@ void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
 void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs);
 // The window manager's close request for a top-level window.
 void InjectClose(HWND topLevel);
+// The display's keyboard coming to (`gained`) or leaving a top-level window.
+void InjectFocus(HWND topLevel, bool gained);
 // A key pressed in the top-level window that holds `hwnd`, as the display driver would report
 // it: it reaches that window's focus window as WM_CHAR. `utf8` as in MPFROMCHAR.
 void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk);

@@ -14,6 +14,7 @@
 
 #include "display/display_driver.h"
 #include "display/surface.h"
+#include "last_error.h"
 #include "pm/handle_table.h"
 #include "pm/win.h"
 
@@ -39,6 +40,7 @@ struct MessageQueue {
   std::mutex lock;
   std::condition_variable wake;
   std::deque<QMSG> posted;
+  std::uint64_t postCount = 0;  // every message ever posted, so a filtered wait sees new ones
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   bool woken = false;  // something changed that WinGetMsg should look at (a paint, say)
@@ -76,13 +78,14 @@ struct Window {
   RECTL update{};            // the update region's bounds, window pels; empty: xLeft >= xRight
   unsigned paintSerial = 0;  // counts WinBeginPaint calls, to see whether a paint validated
   std::shared_ptr<Surface> surface;  // top-level windows only
+  HWND lastFocus;  // top-level windows: the focus window inside it when the display took it away
   bool destroying = false;
 };
 
 struct WindowManagerState {
   std::mutex lock;
-  HandleTable<Window> windows{1};
-  HandleTable<MessageQueue> queues{2};
+  HandleTable<Window> windows{HandleKind::kWindow};
+  HandleTable<MessageQueue> queues{HandleKind::kQueue};
   std::map<std::string, WindowClass> classes;
   std::vector<Window*> topLevels;  // bottom to top
   HWND focus;
@@ -99,7 +102,61 @@ DisplayDriver& Display();
 
 // Lookups; the caller holds Wm().lock.
 Window* FindWindowLocked(HWND hwnd);
-MessageQueue* CurrentQueue();  // the calling thread's queue, or null
+// The window, or null after recording PMERR_INVALID_HWND for `call` (traced as "pm").
+Window* CheckWindowLocked(HWND hwnd, const char* call);
+
+// The top of a Win* entry point on a window: checks the handle and takes Wm().lock, so that
+// the entry point fails quietly in one line:
+//   WindowScope w(hwnd, "WinSetWindowText");
+//   if (!w) return FALSE;
+// A bad handle leaves PMERR_INVALID_HWND as the thread's last error.
+class WindowScope {
+ public:
+  WindowScope(HWND hwnd, const char* call)
+      : guard_(Wm().lock), window_(CheckWindowLocked(hwnd, call)) {}
+  explicit operator bool() const { return window_ != nullptr; }
+  Window* operator->() const { return window_; }
+  Window* get() const { return window_; }
+  // Lets the lock go before a window procedure runs or the display is called; the window may
+  // be gone after that.
+  void Release() {
+    window_ = nullptr;
+    guard_.unlock();
+  }
+
+ private:
+  std::unique_lock<std::mutex> guard_;
+  Window* window_;
+};
+
+// The messages that tell windows what a call changed (WM_SIZE, WM_MOVE, WM_SHOW, WM_ENABLE,
+// WM_SETFOCUS, WM_PRESPARAMCHANGED). Gathered under Wm().lock, delivered after it: sent at once
+// to a window of the calling thread, posted to any other window's owner, so that no call waits
+// for another thread's windows.
+class Notices {
+ public:
+  void AddLocked(const Window* w, ULONG msg, MPARAM mp1, MPARAM mp2);
+  // Call without Wm().lock.
+  void Deliver();
+  // Posts every notice, also to the calling thread; safe under Wm().lock (input from a display
+  // is always asynchronous, even when a test injects it on a window's own thread).
+  void Post();
+
+ private:
+  struct Notice {
+    HWND hwnd;
+    std::shared_ptr<MessageQueue> queue;
+    ULONG msg;
+    MPARAM mp1, mp2;
+  };
+  std::vector<Notice> notices_;
+};
+
+// Moves the focus to `w` (null: no window has it), with WM_SETFOCUS to the window that loses it
+// and then to the one that gains it. Caller holds Wm().lock.
+void SetFocusLocked(Window* w, Notices& notices);
+bool IsEnabledLocked(const Window* w);  // the window and all its ancestors are enabled
+MessageQueue* CurrentQueue();           // the calling thread's queue, or null
 std::shared_ptr<MessageQueue> CurrentQueueShared();
 bool IsVisibleLocked(const Window* w);  // the window and all its ancestors are visible
 Window* TopLevelOf(Window* w);
@@ -132,6 +189,15 @@ inline constexpr LONG kDoubleClickMs = 500;
 
 // Milliseconds on the input clock.
 ULONG InputClockMs();
+
+// The tree's links, for the files that move windows around. Caller holds Wm().lock.
+std::vector<Window*>& SiblingsOf(Window* w);
+void Unlink(Window* w);
+void LinkAt(Window* w, HWND insertBehind);  // just below `insertBehind`, or on top
+RECTL RectInParent(const Window* w);
+bool IsObjectWindow(const Window* w);
+bool IsOwnerThread(const Window* w);
+std::shared_ptr<Surface> NewSurface(LONG cx, LONG cy);
 
 // Registers the platform's own window classes once.
 void RegisterSystemClassesLocked();

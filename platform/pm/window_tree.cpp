@@ -1,4 +1,6 @@
-// The window tree: creating, destroying, finding and querying windows.
+// The window tree: creating, destroying, finding and querying windows. Where windows are and
+// whether they show is in window_position.cpp; their words, text and focus, and presentation
+// parameters have files of their own.
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +32,16 @@ Window* FindWindowLocked(HWND hwnd) {
   return (w != nullptr && w->self == hwnd) ? w : nullptr;
 }
 
+Window* CheckWindowLocked(HWND hwnd, const char* call) {
+  Window* w = FindWindowLocked(hwnd);
+  if (w == nullptr) FailCall("pm", PMERR_INVALID_HWND, call, "no window", hwnd.value);
+  return w;
+}
+
+bool IsOwnerThread(const Window* w) {
+  return w->queue->thread == std::this_thread::get_id();
+}
+
 bool IsVisibleLocked(const Window* w) {
   for (; w != nullptr; w = w->parent) {
     if ((w->style & WS_VISIBLE) == 0) return false;
@@ -54,8 +66,6 @@ POINTL SurfaceOriginLocked(const Window* w) {
 TopLevelPlace PlaceOfLocked(const Window* w) {
   return {w->x, w->y, w->cx, w->cy, (w->style & WS_VISIBLE) != 0};
 }
-
-namespace {
 
 std::vector<Window*>& SiblingsOf(Window* w) {
   return w->parent != nullptr ? w->parent->children : Wm().topLevels;
@@ -82,11 +92,6 @@ void LinkAt(Window* w, HWND insertBehind) {
   }
 }
 
-void CollectPreOrder(Window* w, std::vector<HWND>& out) {
-  out.push_back(w->self);
-  for (Window* child : w->children) CollectPreOrder(child, out);
-}
-
 RECTL RectInParent(const Window* w) {
   return {w->x, w->y, w->x + w->cx, w->y + w->cy};
 }
@@ -99,6 +104,13 @@ std::shared_ptr<Surface> NewSurface(LONG cx, LONG cy) {
   Surface* surface = CreateSurface(cx, cy);
   if (surface == nullptr) return nullptr;
   return std::shared_ptr<Surface>(surface, DestroySurface);
+}
+
+namespace {
+
+void CollectPreOrder(Window* w, std::vector<HWND>& out) {
+  out.push_back(w->self);
+  for (Window* child : w->children) CollectPreOrder(child, out);
 }
 
 }  // namespace
@@ -131,7 +143,10 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                      PVOID pCtlData, PVOID) {
   std::shared_ptr<MessageQueue> queue = CurrentQueueShared();
-  if (!queue) return NULLHANDLE;
+  if (!queue) {
+    FailCall("pm", PMERR_INVALID_HMQ, "WinCreateWindow", "no message queue on this thread", 0);
+    return NULLHANDLE;
+  }
   bool topLevel = hwndParent == HWND_DESKTOP;
   bool objectWindow = hwndParent == HWND_OBJECT;
   std::shared_ptr<Surface> surface;
@@ -146,10 +161,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     std::lock_guard<std::mutex> guard(Wm().lock);
     RegisterSystemClassesLocked();
     auto cls = Wm().classes.find(ClassKey(pszClass));
-    if (cls == Wm().classes.end()) return NULLHANDLE;
+    if (cls == Wm().classes.end()) {
+      FailCall("pm", PMERR_INVALID_PARAMETER, "WinCreateWindow", "unknown window class",
+               static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pszClass)));
+      return NULLHANDLE;
+    }
     Window* parent = nullptr;
     if (!topLevel && !objectWindow) {
-      parent = FindWindowLocked(hwndParent);
+      parent = CheckWindowLocked(hwndParent, "WinCreateWindow");
       if (parent == nullptr || parent->destroying) return NULLHANDLE;
     }
     auto* w = new Window;
@@ -191,11 +210,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
 BOOL WinDestroyWindow(HWND hwnd) {
   std::vector<HWND> doomed;
   {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr || w->destroying) return FALSE;
-    if (w->queue->thread != std::this_thread::get_id()) return FALSE;
-    CollectPreOrder(w, doomed);
+    WindowScope w(hwnd, "WinDestroyWindow");
+    if (!w || w->destroying) return FALSE;
+    if (!IsOwnerThread(w.get())) {
+      FailCall("pm", PMERR_NOT_OWNER, "WinDestroyWindow", "not the owner thread of window",
+               hwnd.value);
+      return FALSE;
+    }
+    CollectPreOrder(w.get(), doomed);
     for (HWND h : doomed) FindWindowLocked(h)->destroying = true;
   }
   // The window first, then its children: each still answers queries while it hears of it.
@@ -226,9 +248,12 @@ BOOL WinDestroyWindow(HWND hwnd) {
 }
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr || pfnwp == nullptr) return nullptr;
+  WindowScope w(hwnd, "WinSubclassWindow");
+  if (!w) return nullptr;
+  if (pfnwp == nullptr) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return nullptr;
+  }
   PFNWP previous = w->proc;
   w->proc = pfnwp;
   return previous;
@@ -238,7 +263,7 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
   std::lock_guard<std::mutex> guard(Wm().lock);
   const std::vector<Window*>* children = &Wm().topLevels;
   if (hwndParent != HWND_DESKTOP) {
-    Window* parent = FindWindowLocked(hwndParent);
+    Window* parent = CheckWindowLocked(hwndParent, "WinWindowFromID");
     if (parent == nullptr) return NULLHANDLE;
     children = &parent->children;
   }
@@ -249,9 +274,9 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
 }
 
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) return NULLHANDLE;
+  WindowScope scope(hwnd, "WinQueryWindow");
+  if (!scope) return NULLHANDLE;
+  Window* w = scope.get();
   if (cmd == QW_PARENT) {
     if (w->parent != nullptr) return w->parent->self;
     return IsObjectWindow(w) ? HWND_OBJECT : HWND_DESKTOP;
@@ -273,9 +298,8 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
 }
 
 ULONG WinQueryWindowUShortId(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  return w != nullptr ? w->id : 0;
+  WindowScope w(hwnd, "WinQueryWindowUShortId");
+  return w ? w->id : 0;
 }
 
 BOOL WinIsWindow(HAB, HWND hwnd) {
@@ -283,250 +307,7 @@ BOOL WinIsWindow(HAB, HWND hwnd) {
   return FindWindowLocked(hwnd) != nullptr ? TRUE : FALSE;
 }
 
-BOOL WinIsWindowVisible(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  return (w != nullptr && IsVisibleLocked(w)) ? TRUE : FALSE;
-}
-
-BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp) {
-  if (pswp == nullptr) return FALSE;
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) return FALSE;
-  *pswp = SWP{};
-  pswp->fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
-  pswp->x = w->x;
-  pswp->y = w->y;
-  pswp->cx = w->cx;
-  pswp->cy = w->cy;
-  pswp->hwnd = hwnd;
-  pswp->hwndInsertBehind = HWND_TOP;
-  if (!IsObjectWindow(w)) {
-    std::vector<Window*>& siblings = SiblingsOf(w);
-    auto at = std::find(siblings.begin(), siblings.end(), w);
-    if (at != siblings.end() && at + 1 != siblings.end())
-      pswp->hwndInsertBehind = (*(at + 1))->self;
-  }
-  return TRUE;
-}
-
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-  LONG oldCx, oldCy, newCx, newCy;
-  bool moved, sized, shownChanged, nowVisible, topLevel;
-  std::shared_ptr<Surface> surface;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
-    topLevel = w->parent == nullptr && !IsObjectWindow(w);
-    bool wasVisible = IsVisibleLocked(w);
-    RECTL oldRect = RectInParent(w);
-    oldCx = w->cx;
-    oldCy = w->cy;
-    moved = (fl & SWP_MOVE) && (x != w->x || y != w->y);
-    sized = (fl & SWP_SIZE) && (std::max<LONG>(cx, 0) != w->cx || std::max<LONG>(cy, 0) != w->cy);
-    if (fl & SWP_MOVE) {
-      w->x = x;
-      w->y = y;
-    }
-    if (fl & SWP_SIZE) {
-      w->cx = std::max<LONG>(cx, 0);
-      w->cy = std::max<LONG>(cy, 0);
-    }
-    bool restacked = false;
-    if ((fl & SWP_ZORDER) && !IsObjectWindow(w)) {
-      Unlink(w);
-      LinkAt(w, hwndInsertBehind);
-      restacked = true;
-    }
-    ULONG oldStyle = w->style;
-    if (fl & SWP_SHOW) w->style |= WS_VISIBLE;
-    if (fl & SWP_HIDE) w->style &= ~WS_VISIBLE;
-    shownChanged = (oldStyle ^ w->style) & WS_VISIBLE;
-    nowVisible = IsVisibleLocked(w);
-    newCx = w->cx;
-    newCy = w->cy;
-    if (moved || sized || shownChanged || restacked) {
-      // What was under the old place shows again, and the window paints its new place whole.
-      if (w->parent != nullptr && wasVisible) InvalidateLocked(w->parent, oldRect, true);
-      if (nowVisible) InvalidateLocked(w, {0, 0, w->cx, w->cy}, true);
-    }
-    surface = w->surface;
-  }
-
-  if (topLevel && (sized || (!surface && newCx > 0 && newCy > 0))) {
-    if (surface) {
-      ResizeSurface(surface.get(), newCx, newCy);
-    } else {
-      surface = NewSurface(newCx, newCy);
-      std::lock_guard<std::mutex> guard(Wm().lock);
-      if (Window* w = FindWindowLocked(hwnd)) w->surface = surface;
-    }
-  }
-  if (topLevel && (moved || sized || shownChanged || surface)) {
-    TopLevelPlace place;
-    {
-      std::lock_guard<std::mutex> guard(Wm().lock);
-      Window* w = FindWindowLocked(hwnd);
-      if (w == nullptr) return FALSE;
-      place = PlaceOfLocked(w);
-    }
-    Display().PlaceTopLevel(hwnd, surface, place);
-  }
-
-  if (sized) {
-    WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<SHORT>(oldCx), static_cast<SHORT>(oldCy)),
-               MPFROM2SHORT(static_cast<SHORT>(newCx), static_cast<SHORT>(newCy)));
-  }
-  if (moved) WinSendMsg(hwnd, WM_MOVE, 0, 0);
-  if (shownChanged) WinSendMsg(hwnd, WM_SHOW, nowVisible ? TRUE : FALSE, 0);
-  return TRUE;
-}
-
-BOOL WinShowWindow(HWND hwnd, BOOL show) {
-  return WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, show ? SWP_SHOW : SWP_HIDE);
-}
-
-BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
-  bool changed;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
-    ULONG old = w->style;
-    if (enable) {
-      w->style &= ~WS_DISABLED;
-    } else {
-      w->style |= WS_DISABLED;
-    }
-    changed = old != w->style;
-    if (changed) InvalidateLocked(w, {0, 0, w->cx, w->cy}, false);
-  }
-  if (changed) WinSendMsg(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  return TRUE;
-}
-
-BOOL WinIsWindowEnabled(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  return (w != nullptr && (w->style & WS_DISABLED) == 0) ? TRUE : FALSE;
-}
-
-BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  bool topLevel;
-  std::string text = pszText != nullptr ? pszText : "";
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
-    w->text = text;
-    topLevel = w->parent == nullptr && !IsObjectWindow(w);
-    if (IsVisibleLocked(w)) InvalidateLocked(w, {0, 0, w->cx, w->cy}, false);
-  }
-  if (topLevel) Display().SetTitle(hwnd, text);
-  return TRUE;
-}
-
-LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, char* pchBuffer) {
-  if (pchBuffer == nullptr || cchBufferMax <= 0) return 0;
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) {
-    pchBuffer[0] = '\0';
-    return 0;
-  }
-  size_t n = std::min<size_t>(w->text.size(), static_cast<size_t>(cchBufferMax - 1));
-  std::memcpy(pchBuffer, w->text.data(), n);
-  pchBuffer[n] = '\0';
-  return static_cast<LONG>(n);
-}
-
-namespace {
-
-// Window words: QWL_USER always, and the class's own bytes at 4-byte indices.
-bool ValidWordIndex(const Window* w, LONG index) {
-  return index == QWL_USER ||
-         (index > 0 && static_cast<ULONG>(index) + 4 <= w->windowClass->cbWindowData);
-}
-
-BOOL SetWord(HWND hwnd, LONG index, std::uintptr_t value) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr || !ValidWordIndex(w, index)) return FALSE;
-  w->words[index] = value;
-  return TRUE;
-}
-
-std::uintptr_t QueryWord(HWND hwnd, LONG index) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) return 0;
-  auto it = w->words.find(index);
-  return it != w->words.end() ? it->second : 0;
-}
-
-}  // namespace
-
-BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value) {
-  return SetWord(hwnd, index, value);
-}
-ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
-  return static_cast<ULONG>(QueryWord(hwnd, index));
-}
-BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* p) {
-  return SetWord(hwnd, index, reinterpret_cast<std::uintptr_t>(p));
-}
-void* WinQueryWindowPtr(HWND hwnd, LONG index) {
-  return reinterpret_cast<void*>(QueryWord(hwnd, index));
-}
-
-BOOL WinSetFocus(HWND, HWND hwnd) {
-  HWND previous;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    if (hwnd && FindWindowLocked(hwnd) == nullptr) return FALSE;
-    previous = Wm().focus;
-    if (previous == hwnd) return TRUE;
-    Wm().focus = hwnd;
-  }
-  if (previous) WinSendMsg(previous, WM_SETFOCUS, MPFROMHWND(hwnd), FALSE);
-  if (hwnd) WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(previous), TRUE);
-  return TRUE;
-}
-
-HWND WinQueryFocus(HWND) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  return FindWindowLocked(Wm().focus) != nullptr ? Wm().focus : NULLHANDLE;
-}
-
 HAB WinQueryAnchorBlock(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  return w != nullptr ? w->queue->hab : NULLHANDLE;
-}
-
-BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, const void* pbParam) {
-  if (pbParam == nullptr && cbParam > 0) return FALSE;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return FALSE;
-    const auto* bytes = static_cast<const BYTE*>(pbParam);
-    w->presParams[id].assign(bytes, bytes + cbParam);
-    if (IsVisibleLocked(w)) InvalidateLocked(w, {0, 0, w->cx, w->cy}, true);
-  }
-  WinSendMsg(hwnd, WM_PRESPARAMCHANGED, id, 0);
-  return TRUE;
-}
-
-ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG cbBuf, void* pbBuf) {
-  std::lock_guard<std::mutex> guard(Wm().lock);
-  Window* w = FindWindowLocked(hwnd);
-  if (w == nullptr) return 0;
-  auto it = w->presParams.find(id);
-  if (it == w->presParams.end()) return 0;
-  ULONG n = std::min<ULONG>(cbBuf, static_cast<ULONG>(it->second.size()));
-  if (n > 0 && pbBuf != nullptr) std::memcpy(pbBuf, it->second.data(), n);
-  return pbBuf != nullptr ? n : 0;
+  WindowScope w(hwnd, "WinQueryAnchorBlock");
+  return w ? w->queue->hab : NULLHANDLE;
 }

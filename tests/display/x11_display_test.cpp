@@ -1,18 +1,21 @@
 // The x11 display on a private Xvfb: what a window draws reaches the screen, the undecorated
-// hint is set, and real X input (xdotool) and the window manager's close request arrive as the
-// platform's messages.
+// hint is set, real X input (xdotool clicks and keys) and the window manager's close request
+// arrive as the platform's messages, and the X clipboard carries text both ways.
 // GoogleTest comes before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 // clang-format on
+#include <poll.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,8 +27,27 @@ namespace {
 std::vector<ULONG> received;
 HWND target;
 
+struct Key {
+  ULONG utf8;
+  USHORT vk;
+  USHORT modifiers;  // KC_SHIFT, KC_CTRL, KC_ALT
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+void PrintTo(const Key& k, std::ostream* os) {
+  *os << std::hex << "{0x" << k.utf8 << ", vk 0x" << k.vk << ", 0x" << k.modifiers << "}";
+}
+
+std::vector<Key> keys;  // the target's WM_CHAR
+
 MRESULT ColourProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (hwnd == target) received.push_back(msg);
+  if (hwnd == target && msg == WM_CHAR) {
+    auto kc = static_cast<USHORT>(SHORT1FROMMP(mp1));
+    keys.push_back(
+        {CHARFROMMP(mp2), VKFROMMP(mp2), static_cast<USHORT>(kc & (KC_SHIFT | KC_CTRL | KC_ALT))});
+    return TRUE;
+  }
   return PaintWithColourWord(hwnd, msg, mp1, mp2);
 }
 
@@ -96,6 +118,27 @@ class X11DisplayTest : public ::testing::Test {
     }
     cv.notify_all();
     watchdog.join();
+  }
+
+  // The next event of `type` on the test's own connection, waiting at most two seconds.
+  static bool NextEvent(int type, XEvent* event) {
+    for (int waited = 0; waited < 20;) {
+      while (XPending(x_) > 0) {
+        XNextEvent(x_, event);
+        if (event->type == type) return true;
+      }
+      pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) ++waited;
+    }
+    return false;
+  }
+
+  // A top-level window as Make gives it, made the target and shown; returns its X window.
+  ::Window ShowTarget(LONG x, LONG y, LONG cx, LONG cy, LONG colour, const char* title) {
+    target = Make(HWND_DESKTOP, x, y, cx, cy, colour, title);
+    pmhost::ProcessPendingMessages();
+    pmhost::SettleDisplay();
+    return FindXWindow(title);
   }
 
   static ::Window FindXWindow(const char* title) {
@@ -278,7 +321,7 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
   RunUntil(WM_BUTTON1CLICK);
   std::vector<ULONG> mouse;
   for (ULONG m : received) {
-    if (m != WM_PAINT) mouse.push_back(m);
+    if (m != WM_PAINT && m != WM_SETFOCUS) mouse.push_back(m);  // a press also focuses
   }
   EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK}));
 
@@ -295,7 +338,7 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
   pmhost::ProcessPendingMessages();
   mouse.clear();
   for (ULONG m : received) {
-    if (m != WM_PAINT) mouse.push_back(m);
+    if (m != WM_PAINT && m != WM_SETFOCUS) mouse.push_back(m);  // a press also focuses
   }
   // A double click is always preceded by a single click.
   EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK,
@@ -333,11 +376,8 @@ TEST_F(X11DisplayTest, TheScaleEnlargesPelForPelAndInputComesBackInPels) {
 }
 
 TEST_F(X11DisplayTest, TheWindowManagersCloseRequestBecomesWmClose) {
-  HWND top = Make(HWND_DESKTOP, 500, 500, 50, 50, CLR_RED, "closing");
-  target = top;
-  pmhost::ProcessPendingMessages();
-  pmhost::SettleDisplay();
-  ::Window w = FindXWindow("closing");
+  ::Window w = ShowTarget(500, 500, 50, 50, CLR_RED, "closing");
+  HWND top = target;
   ASSERT_NE(w, 0u);
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -350,11 +390,110 @@ TEST_F(X11DisplayTest, TheWindowManagersCloseRequestBecomesWmClose) {
   received.clear();
   RunUntil(WM_CLOSE);
   EXPECT_NE(std::find(received.begin(), received.end(), WM_CLOSE), received.end());
-  // The default procedure answers WM_CLOSE with WM_QUIT.
-  QMSG qmsg;
-  EXPECT_FALSE(WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0));
+  // The default procedure closes the window itself, and ends nothing else.
+  EXPECT_FALSE(WinIsWindow(NULLHANDLE, top));
+  target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, TypedKeysReachTheFocusWindowAsCharactersAndVirtualKeys) {
+  ::Window typing = ShowTarget(100, 100, 60, 40, CLR_CYAN, "typing");
+  HWND top = target;
+  ASSERT_NE(typing, 0u);
+
+  const std::vector<Key> expected{
+      {'a', 0, 0},        {0xA9C3, 0, 0},  // e acute, as UTF-8
+      {' ', VK_SPACE, 0}, {0, VK_TAB, 0},       {0, VK_BACKTAB, KC_SHIFT}, {0, VK_NEWLINE, 0},
+      {0, VK_ESC, 0},     {0, VK_BACKSPACE, 0}, {0, VK_DELETE, 0},         {0, VK_LEFT, 0},
+      {0, VK_HOME, 0},    {0, VK_END, 0},       {0, VK_PAGEUP, 0},         {0, VK_PAGEDOWN, 0},
+      {0, VK_F1, 0},      {'c', 0, KC_CTRL},    {'x', 0, KC_ALT},
+  };
+  // A key for e acute, so that xdotool finds it on the keyboard rather than changing the map
+  // while it types (which would race with our reading of the keys).
+  int minCode, maxCode, perCode;
+  XDisplayKeycodes(x_, &minCode, &maxCode);
+  KeySym* map = XGetKeyboardMapping(x_, minCode, maxCode - minCode + 1, &perCode);
+  int spare = 0;
+  for (int code = maxCode; code >= minCode && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && map[(code - minCode) * perCode + i] == 0;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0);
+  KeySym eacute[] = {XK_eacute, XK_Eacute};
+  XChangeKeyboardMapping(x_, spare, 2, eacute, 1);
+  XSync(x_, False);
+  pmhost::SettleDisplay();
+  pmhost::SettleDisplay();
+
+  std::string command = "LC_ALL=C.UTF-8 xdotool windowfocus --sync " + std::to_string(typing) +
+                        " type 'a\xC3\xA9 ' && xdotool key Tab shift+Tab Return Escape BackSpace "
+                        "Delete Left Home End Prior Next F1 ctrl+c alt+x";
+  received.clear();
+  keys.clear();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (size_t i = 0; i < expected.size() && keys.size() < expected.size(); ++i) RunUntil(WM_CHAR);
+  // The X focus reached the window as WM_SETFOCUS.
+  EXPECT_NE(std::find(received.begin(), received.end(), WM_SETFOCUS), received.end());
+  EXPECT_EQ(keys, expected);
   WinDestroyWindow(top);
   target = NULLHANDLE;
+}
+
+TEST_F(X11DisplayTest, TheClipboardCarriesTextBothWaysBetweenUsAndAnotherClient) {
+  const Atom clipboard = XInternAtom(x_, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+  const Atom property = XInternAtom(x_, "TEST_PASTE", False);
+  ::Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+
+  // Ours, read by the other client.
+  const std::string ours =
+      "gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC";
+  ASSERT_TRUE(pmhost::SetClipboardText(ours));
+  pmhost::SettleDisplay();
+  EXPECT_EQ(pmhost::QueryClipboardText(), ours);  // from memory
+  XConvertSelection(x_, clipboard, utf8, property, other, CurrentTime);
+  XEvent event;
+  ASSERT_TRUE(NextEvent(SelectionNotify, &event));
+  ASSERT_EQ(event.xselection.property, property);
+  Atom type;
+  int format;
+  unsigned long length, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(x_, other, property, 0, 1024, True, AnyPropertyType, &type, &format, &length,
+                     &after, &data);
+  EXPECT_EQ(type, utf8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), ours);
+  XFree(data);
+
+  // The other client's, read by us while the other client answers.
+  const std::string theirs = "from another program \xC3\xA9";
+  XSetSelectionOwner(x_, clipboard, other, CurrentTime);
+  XSync(x_, False);
+  pmhost::SettleDisplay();  // our display thread hears that the clipboard is no longer ours
+  pmhost::SettleDisplay();
+  std::string read;
+  std::thread reader([&] { read = pmhost::QueryClipboardText(); });
+  ASSERT_TRUE(NextEvent(SelectionRequest, &event));
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  EXPECT_EQ(request.target, utf8);
+  XChangeProperty(x_, request.requestor, request.property, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(theirs.data()),
+                  static_cast<int>(theirs.size()));
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.property = request.property;
+  reply.xselection.time = request.time;
+  XSendEvent(x_, request.requestor, False, NoEventMask, &reply);
+  XFlush(x_);
+  reader.join();
+  EXPECT_EQ(read, theirs);
+  XDestroyWindow(x_, other);
+  XSync(x_, False);
 }
 
 }  // namespace

@@ -124,6 +124,40 @@ TEST_F(ThreadsTest, CallsFromAnotherThreadOnDestroyedWindowsFailQuietly) {
   EXPECT_TRUE(WinIsWindow(NULLHANDLE, top));
 }
 
+TEST_F(ThreadsTest, ANonOwnerMovesEnablesFocusesAndRestylesWithoutWaitingForTheOwner) {
+  HWND top = Make(HWND_DESKTOP, 0, 0, 64, 64);
+  HWND field = Make(top, 0, 0, 20, 10, 7);
+  pmhost::ProcessPendingMessages();
+  MessageLog::Instance().Take();
+  const std::vector<ULONG> notices{WM_SIZE, WM_MOVE, WM_ENABLE, WM_SETFOCUS, WM_PRESPARAMCHANGED};
+
+  // The owner blocks in join() for the whole time: any wait for it would hang the test.
+  std::thread worker([&] {
+    EXPECT_TRUE(WinSetWindowPos(field, NULLHANDLE, 4, 5, 30, 12, SWP_MOVE | SWP_SIZE));
+    EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, field));
+    EXPECT_TRUE(WinEnableWindow(field, FALSE));
+    EXPECT_TRUE(WinSetPresParam(field, PP_FONTNAMESIZE, 7, "8.Helv"));
+    // The changes are made at once.
+    SWP swp;
+    EXPECT_TRUE(WinQueryWindowPos(field, &swp));
+    EXPECT_EQ(swp.cx, 30);
+    EXPECT_EQ(swp.x, 4);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field);
+    EXPECT_FALSE(WinIsWindowEnabled(field));
+  });
+  worker.join();
+  EXPECT_TRUE(MessageLog::Instance().Take(notices).empty());  // nothing ran on the worker
+
+  // The owner hears of each change, in order, on its own thread.
+  pmhost::ProcessPendingMessages();
+  EXPECT_EQ(MessageLog::Instance().Take(notices),
+            (std::vector<Received>{{field, WM_SIZE, MPFROM2SHORT(20, 10), MPFROM2SHORT(30, 12)},
+                                   {field, WM_MOVE, 0, 0},
+                                   {field, WM_SETFOCUS, 0, TRUE},
+                                   {field, WM_ENABLE, FALSE, 0},
+                                   {field, WM_PRESPARAMCHANGED, PP_FONTNAMESIZE, 0}}));
+}
+
 }  // namespace
 
 namespace {

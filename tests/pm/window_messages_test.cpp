@@ -166,21 +166,6 @@ TEST_F(WindowMessagesTest, PresentationParametersAreKeptAndAnnounced) {
   EXPECT_EQ(WinQueryPresParam(top, 99, sizeof font, font), 0u);
 }
 
-TEST_F(WindowMessagesTest, CloseEndsTheMessageLoopThroughQuit) {
-  HWND top = Make(HWND_DESKTOP, 0, 0, 50, 50);
-  pmhost::ProcessPendingMessages();
-  WinPostMsg(top, WM_USER, 1, 0);
-  pmhost::InjectClose(top);
-  std::vector<ULONG> seen;
-  QMSG qmsg;
-  while (WinGetMsg(NULLHANDLE, &qmsg, NULLHANDLE, 0, 0)) {
-    seen.push_back(qmsg.msg);
-    WinDispatchMsg(NULLHANDLE, &qmsg);
-  }
-  EXPECT_EQ(qmsg.msg, WM_QUIT);
-  EXPECT_EQ(seen, (std::vector<ULONG>{WM_USER, WM_CLOSE}));
-}
-
 TEST_F(WindowMessagesTest, ScreenHeightIsTheDisplaysUnlessTheEnvironmentPinsIt) {
   unsetenv("PMSHELL_SCREEN_HEIGHT");
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1080);  // the headless screen
