@@ -18,8 +18,10 @@
 #include "help/help_viewer.h"
 #include "help/helpmgr.h"
 #include "kernel/doscalls.h"
+#include "last_error.h"
 #include "pm/handle_table.h"
 #include "pm/help_key.h"
+#include "trace.h"
 
 namespace pmhost::help {
 namespace {
@@ -117,7 +119,8 @@ ULONG LoadHelpLibrary(PCSZ name, Instance* instance) {
   auto document = std::make_shared<HelpDocument>();
   std::string error;
   if (!ParseHelpText(text, where, document.get(), &error)) {
-    std::fprintf(stderr, "help library refused: %s\n", error.c_str());
+    // Said whether traced or not: a damaged help file is a fault of the installation.
+    std::fprintf(stderr, "pmshell[help]: help library refused: %s\n", error.c_str());
     return HMERR_INVALID_LIB_FILE;
   }
   instance->document = std::move(document);
@@ -221,6 +224,8 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* init) {
   if (init == nullptr) return NULLHANDLE;
   auto fail = [init](ULONG rc) {
     init->ulReturnCode = rc;
+    Trace("help", "WinCreateHelpInstance: %s: return code 0x%x",
+          init->pszHelpLibraryName != nullptr ? init->pszHelpLibraryName : "(no library)", rc);
     return NULLHANDLE;
   };
   init->ulReturnCode = 0;
@@ -257,19 +262,31 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* init) {
 }
 
 BOOL WinDestroyHelpInstance(HWND hwndHelpInstance) {
-  if (InstanceOf(hwndHelpInstance) == nullptr) return FALSE;
+  if (InstanceOf(hwndHelpInstance) == nullptr) {
+    FailCall("help", PMERR_INVALID_HWND, "WinDestroyHelpInstance", "not a help instance",
+             hwndHelpInstance.value);
+    return FALSE;
+  }
   WinDestroyWindow(hwndHelpInstance);
   return TRUE;
 }
 
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
-  if (!WinIsWindow(NULLHANDLE, hwndApp)) return FALSE;
+  if (!WinIsWindow(NULLHANDLE, hwndApp)) {
+    FailCall("help", PMERR_INVALID_HWND, "WinAssociateHelpInstance", "no such window",
+             hwndApp.value);
+    return FALSE;
+  }
   if (!hwndHelpInstance) {
     std::lock_guard lock(g_lock);
     g_associations.erase(hwndApp.value);
     return TRUE;
   }
-  if (InstanceOf(hwndHelpInstance) == nullptr) return FALSE;
+  if (InstanceOf(hwndHelpInstance) == nullptr) {
+    FailCall("help", PMERR_INVALID_HWND, "WinAssociateHelpInstance", "not a help instance",
+             hwndHelpInstance.value);
+    return FALSE;
+  }
   std::uint32_t handle = WinQueryWindowULong(hwndHelpInstance, QWL_USER);
   std::lock_guard lock(g_lock);
   g_associations[hwndApp.value] = handle;

@@ -354,8 +354,11 @@ TEST_F(HelpManagerTest, DestroyingTheInstanceDestroysItsViewerAndAssociations) {
   HWND viewer = Shown().viewer;
   ASSERT_TRUE(WinDestroyHelpInstance(instance_));
   EXPECT_FALSE(WinIsWindow(NULLHANDLE, viewer));
+  WinGetLastError(WinInitialize(0));
   EXPECT_FALSE(WinDestroyHelpInstance(instance_));
+  EXPECT_EQ(WinGetLastError(WinInitialize(0)), PMERR_INVALID_HWND);
   EXPECT_FALSE(WinAssociateHelpInstance(instance_, panel));
+  EXPECT_EQ(WinGetLastError(WinInitialize(0)), PMERR_INVALID_HWND);
   EXPECT_FALSE(pmhost::QueryHelpViewer(instance_).viewer);
   EXPECT_EQ(PressF1(panel), FALSE);
   EXPECT_FALSE(WinDestroyHelpInstance(panel)) << "a window that is not a help instance";
