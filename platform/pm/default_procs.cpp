@@ -1,6 +1,8 @@
 // The default window procedure, the platform's predefined classes and the system values.
+#include <atomic>
 #include <cstdlib>
 
+#include "pm/help_key.h"
 #include "pm/window_manager.h"
 
 namespace pmhost {
@@ -13,12 +15,19 @@ std::vector<WindowClass>& SystemClasses() {
   return *classes;
 }
 
+// Set by the Help Manager when it loads, so that the window manager needs none of its headers.
+std::atomic<HelpKeyHandler> g_helpKeyHandler{nullptr};
+
 }  // namespace
 
 bool AddSystemClass(PCSZ pszClass, PFNWP proc, ULONG style, ULONG cbWindowData) {
   std::lock_guard<std::mutex> guard(Wm().lock);
   SystemClasses().push_back({ClassKey(pszClass), proc, style, cbWindowData});
   return true;
+}
+
+void SetHelpKeyHandler(HelpKeyHandler handler) {
+  g_helpKeyHandler.store(handler);
 }
 
 void RegisterSystemClassesLocked() {
@@ -44,6 +53,11 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // says so in that window's procedure.
       if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) WinDestroyWindow(hwnd);
       return 0;
+    case WM_CHAR: {
+      bool f1 = VKFROMMP(mp2) == VK_F1 && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0;
+      HelpKeyHandler handler = g_helpKeyHandler.load();
+      return f1 && handler != nullptr && handler(hwnd) ? TRUE : FALSE;
+    }
     case WM_CONTEXTMENU: {
       // A child that has no menu of its own hands the request to its parent, in the parent's
       // pels, so a right click anywhere in a window reaches the window that offers a menu.
