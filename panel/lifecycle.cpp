@@ -6,11 +6,13 @@
 
 #include "mail/mail.h"
 #include "metrics/metrics.h"
+#include "panel/help_instance.h"
+#include "panel/library_module.h"
 #include "panel/panel.h"
 #include "pm/win.h"
 #include "render/render.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
-#include "som/som.h"
 
 namespace {
 
@@ -35,14 +37,9 @@ void SubclassPanelWindow() {
 // platform reports; a path that cannot be found, or one too long to hold whole, leaves it empty,
 // since a shortened path would name some other file.
 void FillClassFilePath() {
-  const somId id = somIdFromString("WPLumaris");
-  char* path = _somLocateClassFile(SOMClassMgrObject, id, 1, 2);
-  SOMFree(id);
+  const std::string path = LumarisClassFile();
   ClassFilePath[0] = '\0';
-  if (path == nullptr) return;
-  const std::size_t length = std::strlen(path);
-  if (length < sizeof ClassFilePath) std::memcpy(ClassFilePath, path, length + 1);
-  SOMFree(path);
+  if (path.size() < sizeof ClassFilePath) std::memcpy(ClassFilePath, path.c_str(), path.size() + 1);
 }
 
 void FirstAttach(HWND drawerWindow) {
@@ -84,6 +81,7 @@ void Detach() {
   EndMailNoticeForDetach();
   SaveSettings();
   DestroyClockBitmap();
+  DestroyHelpInstance();
 }
 
 void PaintPanel(HWND hwnd) {
@@ -136,6 +134,7 @@ MRESULT PanelWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_BUTTON1DBLCLK:
       // The double click belongs to the panel; nothing behind it should see it.
+      ShowHelpPanel(HELP_PANEL_GAUGES);
       return 0;
     case WM_DESTROY:
       PanelWindowDestroyed(hwnd);

@@ -5,6 +5,7 @@
 #include "panel/drawer_placement.h"
 #include "panel/lifecycle.h"
 #include "panel/panel.h"
+#include "panel/settings_pages.h"
 #include "wps/wps.h"
 
 namespace {
@@ -37,7 +38,9 @@ PCSZ wplumarsM_wpclsQueryTitle(M_WPObject*) {
 
 BOOL wplumars_wpAddSettingsPages(WPObject* self, HWND hwndNotebook) {
   Trace(2186, kClassName, "wplumars_wpAddSettingsPages");
-  return ParentAddSettingsPages(self, hwndNotebook);
+  const BOOL result = ParentAddSettingsPages(self, hwndNotebook);
+  if (hwndNotebook) AddLumarisSettingsPages(hwndNotebook);
+  return result;
 }
 
 BOOL wplumars_wpSetDrawerHWND(WPLaunchPad* self, ULONG drawer, HWND hwndDrawer) {

@@ -1,0 +1,21 @@
+// The panel's online help: one help instance, made on the first request and ended when the Clock
+// page closes or the panel window goes away. It is associated with the gauge panel window and
+// with the open settings notebook, so F1 there finds it. Used on the shell's window thread only.
+#pragma once
+
+#include "os2def.h"
+
+// Null when there is none.
+extern HWND HelpInstance;
+
+// Creates HelpInstance if there is none. The help library is looked up in the class library's
+// directory, which is made current for the creation and then given back. A failed creation
+// leaves HelpInstance null, and the next call tries again.
+void EnsureHelpInstance();
+void DestroyHelpInstance();
+
+// EnsureHelpInstance, then the panel shown; nothing when there is no instance.
+void ShowHelpPanel(ULONG panel);
+
+// The settings notebook now open: the help instance, now or once made, answers F1 in it.
+void AssociateHelpWithNotebook(HWND notebook);
