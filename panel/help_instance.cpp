@@ -101,7 +101,11 @@ void ShowHelpPanel(ULONG panel) {
   if (HelpInstance) WinSendMsg(HelpInstance, HM_DISPLAY_HELP, MPFROMLONG(panel), HM_RESOURCEID);
 }
 
-void AssociateHelpWithNotebook(HWND notebook) {
+void OfferHelpInNotebook(HWND notebook) {
   HelpNotebook = notebook;
-  if (HelpInstance && IsOpen(notebook)) WinAssociateHelpInstance(HelpInstance, notebook);
+  if (HelpInstance) {
+    if (IsOpen(notebook)) WinAssociateHelpInstance(HelpInstance, notebook);
+  } else {
+    EnsureHelpInstance();
+  }
 }

@@ -1,4 +1,5 @@
-// The panel's online help: one help instance, made on the first request and ended when the Clock
+// The panel's online help: one help instance, made on the first request (a "help" button, a
+// double click on the gauge panel, or the settings notebook's opening) and ended when the Clock
 // page closes or the panel window goes away. It is associated with the gauge panel window and
 // with the open settings notebook, so F1 there finds it. Used on the shell's window thread only.
 #pragma once
@@ -17,5 +18,6 @@ void DestroyHelpInstance();
 // EnsureHelpInstance, then the panel shown; nothing when there is no instance.
 void ShowHelpPanel(ULONG panel);
 
-// The settings notebook now open: the help instance, now or once made, answers F1 in it.
-void AssociateHelpWithNotebook(HWND notebook);
+// The settings notebook now open: the help instance is made if there is none, so that F1 in the
+// notebook's pages finds it, and it answers F1 there for as long as it lives.
+void OfferHelpInNotebook(HWND notebook);

@@ -117,7 +117,7 @@ void AddLumarisSettingsPages(HWND notebook) {
   InsertPage(notebook, LONGFROMMR(lastMajor), ID_CLOCK_PAGE, ClockPageProc, "~Clock",
              FillClockPage);
   InsertPage(notebook, LONGFROMMR(lastMajor), ID_MAIL_PAGE, MailPageProc, "~eMail", FillMailPage);
-  AssociateHelpWithNotebook(notebook);
+  OfferHelpInNotebook(notebook);
 }
 
 void FillClockPage(HWND page, bool defaults) {

@@ -364,20 +364,33 @@ TEST_F(SettingsPages, HelpShowsEachPanelAndComesBackAfterTheNotebookClosed) {
   EXPECT_EQ(ShownPanel(), HELP_PANEL_MAIL_PAGE);
   Click(Page("~Clock"), ID_CLOCK_HELP);
   EXPECT_EQ(ShownPanel(), HELP_PANEL_CLOCK_PAGE);
-
-  // F1 in the pages finds the instance through the notebook.
-  const HWND seconds = Item(Page("~eMail"), ID_MAIL_ENABLE);
-  WinSetFocus(HWND_DESKTOP, seconds);
-  pmhost::InjectKey(seconds, KC_VIRTUALKEY, 0, VK_F1);
-  pmhost::ProcessPendingMessages();
-  EXPECT_EQ(ShownPanel(), HELP_PANEL_MAIL_PAGE);
-
   CloseNotebook();
   EXPECT_FALSE(HelpInstance) << "the Clock page's close ends the instance";
+
   WinSendMsg(panel_, WM_BUTTON1DBLCLK, 0, 0);
   ASSERT_TRUE(HelpInstance);
+  EXPECT_NE(HelpInstance, first);
   EXPECT_EQ(ShownPanel(), HELP_PANEL_GAUGES);
   EXPECT_EQ(CurrentDirectory(), current);
+}
+
+TEST_F(SettingsPages, F1InAFreshlyOpenedNotebooksPagesShowsTheirHelp) {
+  OpenNotebook();
+  struct Case {
+    const char* tab;
+    ULONG control;
+    USHORT panel;
+  } cases[] = {
+      {"~eMail", ID_MAIL_ENABLE, HELP_PANEL_MAIL_PAGE},
+      {"~Clock", ID_CLOCK_UNDO, HELP_PANEL_CLOCK_PAGE},
+  };
+  for (const Case& c : cases) {
+    const HWND control = Item(Page(c.tab), c.control);
+    WinSetFocus(HWND_DESKTOP, control);
+    pmhost::InjectKey(control, KC_VIRTUALKEY, 0, VK_F1);
+    pmhost::ProcessPendingMessages();
+    EXPECT_EQ(ShownPanel(), c.panel) << c.tab;
+  }
 }
 
 TEST_F(SettingsPages, TheRunningPanelWindowsDestructionEndsTheHelp) {
@@ -395,6 +408,7 @@ TEST_F(SettingsPages, AMissingHelpFileShowsNothingAndTheNextRequestTriesAgain) {
   fs::remove(library_ / "wplumars.hlp");
   const std::string current = CurrentDirectory();
   OpenNotebook();
+  EXPECT_FALSE(HelpInstance);
   const HWND page = Page("~Clock");
   Click(page, ID_CLOCK_HELP);
   EXPECT_FALSE(HelpInstance);
