@@ -43,7 +43,6 @@ void DrawUnlitLamp(HPS hps, const RECTL& r) {
 }
 
 void DrawWholeClock(HPS hps, const DATETIME& now, bool showSeconds) {
-  RepaintAllPending.store(0, std::memory_order_relaxed);
   if (ClockPixels != nullptr) {
     GpiSetBitmapBits(hps, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
   }
@@ -105,12 +104,19 @@ void DrawClockAt(const DATETIME& now) {
     RepaintAllPending.store(1, std::memory_order_relaxed);
   }
 
-  const ULONG flags = Settings.flags.load(std::memory_order_relaxed);
+  // The request is taken before the flags are read: a settings page changes the flags first and
+  // then asks for the redraw, so a request seen here comes with the flags it was made for, and
+  // one made after this point waits for the next cycle instead of being lost.
+  const bool repaintAll = RepaintAllPending.exchange(0, std::memory_order_acq_rel) != 0;
+  const ULONG flags = Settings.flags.load(std::memory_order_acquire);
   // While a mail notice shows, the animation owns the bitmap.
-  if (!(flags & SHOW_CLOCK) || (ClockMail.noticeShowing && ClockMail.noticeShowing())) return;
+  if (!(flags & SHOW_CLOCK) || (ClockMail.noticeShowing && ClockMail.noticeShowing())) {
+    if (repaintAll) RepaintAllPending.store(1, std::memory_order_relaxed);
+    return;
+  }
 
   const bool showSeconds = (flags & SHOW_SECONDS) != 0;
-  if (RepaintAllPending.load(std::memory_order_relaxed)) {
+  if (repaintAll) {
     DrawWholeClock(ClockMemoryPS, now, showSeconds);
   } else if (showSeconds) {
     UpdateLamps(ClockMemoryPS, now.seconds);
