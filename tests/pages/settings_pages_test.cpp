@@ -4,11 +4,13 @@
 // dialogs and help tables come from the built class library, loaded under its registered path.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/controls.h"
@@ -417,6 +419,30 @@ TEST_F(SettingsPages, AMissingHelpFileShowsNothingAndTheNextRequestTriesAgain) {
   Click(page, ID_CLOCK_HELP);
   ASSERT_TRUE(HelpInstance);
   EXPECT_EQ(ShownPanel(), HELP_PANEL_CLOCK_PAGE);
+}
+
+TEST_F(SettingsPages, ATextIsReplacedWholeWhileTheUpdateThreadReadsIt) {
+  Settings.flags.store(WATCH_MAIL);
+  const std::string texts[] = {"/var/mail/" + std::string(200, 'a'),
+                               "c:\\var\\mail\\" + std::string(100, 'b')};
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  // Reads as the mail watcher does, once a cycle but without the pause.
+  std::thread reader([&] {
+    while (!done.load()) {
+      const std::string seen = MailFile();
+      if (!seen.empty() && seen != texts[0] && seen != texts[1]) torn.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 10; ++i) {
+    OpenNotebook();
+    Type(Page("~eMail"), ID_MAIL_FILE, texts[i % 2]);
+    CloseNotebook();
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(MailFile(), texts[1]);
 }
 
 }  // namespace
