@@ -99,8 +99,12 @@ void InsertPage(HWND notebook, ULONG referencePage, ULONG dialogId, PFNWP proc, 
       WinSendMsg(notebook, BKM_INSERTPAGE, MPFROMLONG(referencePage),
                  MPFROM2SHORT(static_cast<SHORT>(BKA_MAJOR | BKA_AUTOPAGESIZE), BKA_PREV));
   if (!pageId) {
-    // A page the notebook refused would otherwise stay behind as a stray child window.
-    if (page) WinDestroyWindow(page);
+    // A page the notebook refused would otherwise stay behind as a stray child window. It is
+    // filled first, since its close takes its controls into the settings.
+    if (page) {
+      fill(page, false);
+      WinDestroyWindow(page);
+    }
     return;
   }
   WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, pageId, MPFROMHWND(page));

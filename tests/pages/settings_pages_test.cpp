@@ -2,6 +2,8 @@
 // pages in a real notebook beside the LaunchPad's, their controls against PanelSettings, and the
 // help instance that the pages' "help" buttons and the panel's double click make and end. The
 // dialogs and help tables come from the built class library, loaded under its registered path.
+#include "panel/settings_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -419,6 +421,25 @@ TEST_F(SettingsPages, AMissingHelpFileShowsNothingAndTheNextRequestTriesAgain) {
   Click(page, ID_CLOCK_HELP);
   ASSERT_TRUE(HelpInstance);
   EXPECT_EQ(ShownPanel(), HELP_PANEL_CLOCK_PAGE);
+}
+
+TEST_F(SettingsPages, PagesANotebookRefusesLeaveNoWindowAndTheSettingsAsTheyWere) {
+  Settings.flags.store(SHOW_CLOCK | SHOW_SECONDS | WATCH_MAIL);
+  Settings.mailDelayMinutes.store(4);
+  std::strcpy(Settings.mailFile, "/var/mail/someone");
+  // Without a page with a major tab there is nothing to insert the pages in front of.
+  frame_ = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", WS_VISIBLE, 0, 100, 480, 420, NULLHANDLE,
+                           HWND_TOP, 0, nullptr, nullptr);
+  notebook_ = WinCreateWindow(frame_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 480, 420, frame_, HWND_TOP,
+                              1, nullptr, nullptr);
+  AddLumarisSettingsPages(notebook_);
+  pmhost::ProcessPendingMessages();
+  EXPECT_TRUE(PageIds().empty());
+  EXPECT_FALSE(WinWindowFromID(notebook_, ID_CLOCK_PAGE));
+  EXPECT_FALSE(WinWindowFromID(notebook_, ID_MAIL_PAGE));
+  EXPECT_EQ(Settings.flags.load(), SHOW_CLOCK | SHOW_SECONDS | WATCH_MAIL);
+  EXPECT_EQ(Settings.mailDelayMinutes.load(), 4);
+  EXPECT_EQ(MailFile(), "/var/mail/someone");
 }
 
 TEST_F(SettingsPages, ATextIsReplacedWholeWhileTheUpdateThreadReadsIt) {
