@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/quiet_window.h"
 #include "flm_encoder.h"
 #include "mail/animation_player.h"
 #include "mail/mail_animation.h"
@@ -14,14 +15,6 @@
 #include "render/render.h"
 
 namespace {
-
-MRESULT QuietProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 // A drawer with the clock window, made once for the life of the process.
 void SetUpClock() {

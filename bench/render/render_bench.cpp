@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/quiet_window.h"
 #include "metrics/metrics.h"
 #include "panel/panel.h"
 #include "pm/win.h"
@@ -12,14 +13,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-MRESULT QuietProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 DriveEntry Rows[3];
 

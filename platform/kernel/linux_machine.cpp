@@ -102,15 +102,25 @@ ULONG LinuxMachine::Processors() {
   // The processors whose time the kernel accounts: the online ones. A machine with some
   // offline (simultaneous threads switched off, room for hot-plugged ones) configures more.
   std::lock_guard lock(statMutex_);
-  const ULONG lines = CountProcessorLines(stat_.Read());
-  return lines > 0 ? lines : static_cast<ULONG>(get_nprocs());
+  if (processors_ == 0 || SteadyTicks() - processorsCounted_ >= kProcessorCountFresh) {
+    CountProcessorsLocked(stat_.Read());
+  }
+  return processors_;
+}
+
+void LinuxMachine::CountProcessorsLocked(std::string_view stat) {
+  const ULONG lines = CountProcessorLines(stat);
+  processors_ = lines > 0 ? lines : static_cast<ULONG>(get_nprocs());
+  processorsCounted_ = SteadyTicks();
 }
 
 bool LinuxMachine::ReadProcessorTimes(ProcessorTimes* times, ULONG count) {
   static const ULLONG ticksPerClockTick = kTimerFrequency / sysconf(_SC_CLK_TCK);
   for (ULONG i = 0; i < count; ++i) times[i] = {};
   std::lock_guard lock(statMutex_);
-  return ParseProcessorTimes(stat_.Read(), ticksPerClockTick, times, count);
+  const std::string_view stat = stat_.Read();
+  CountProcessorsLocked(stat);
+  return ParseProcessorTimes(stat, ticksPerClockTick, times, count);
 }
 
 std::shared_ptr<const DriveMap> LinuxMachine::Drives() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "kernel/drive_letters.h"
@@ -35,8 +36,16 @@ class LinuxMachine final : public Machine {
 
   std::mutex memMutex_;
   ProcFile meminfo_{"/proc/meminfo"};
+  // The processor count comes from the same file as the processors' times, which the panel
+  // reads every second anyway: each reading of the times also counts the processors, and the
+  // count is read on its own only when no reading is recent. The count may thus lag a processor
+  // going offline by a second; the times of the processors that are there are never wrong.
+  static constexpr ULLONG kProcessorCountFresh = 2 * ULLONG{kTimerFrequency};
   std::mutex statMutex_;
   ProcFile stat_{"/proc/stat"};
+  ULONG processors_ = 0;  // 0: not counted yet
+  ULLONG processorsCounted_ = 0;
+  void CountProcessorsLocked(std::string_view stat);
   std::mutex swapsMutex_;
   ProcFile swaps_{"/proc/swaps"};
 

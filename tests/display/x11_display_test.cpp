@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "colour_window.h"
+#include "window_manager_close.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -438,14 +439,7 @@ TEST_F(X11DisplayTest, TheWindowManagersCloseRequestBecomesWmClose) {
   ::Window w = ShowTarget(500, 500, 50, 50, CLR_RED, "closing");
   HWND top = target;
   ASSERT_NE(w, 0u);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-  XSendEvent(x_, w, False, NoEventMask, &e);
-  XFlush(x_);
+  SendWindowManagerClose(x_, w);
   received.clear();
   RunUntil(WM_CLOSE);
   EXPECT_NE(std::find(received.begin(), received.end(), WM_CLOSE), received.end());

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "display/window_manager_close.h"
 #include "display/xvfb_server.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
@@ -76,16 +77,7 @@ class PmshellOnX : public testing::Test {
   }
 
   // The close request that a window manager sends when the user closes a window.
-  void CloseFromWindowManager(::Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    XSendEvent(x_, w, False, NoEventMask, &e);
-    XFlush(x_);
-  }
+  void CloseFromWindowManager(::Window w) { SendWindowManagerClose(x_, w); }
 
   // The pad sits centred at y 40, 160 x 36; its menu opens where it was clicked.
   static void OpenSettingsFromThePadsMenu() {
