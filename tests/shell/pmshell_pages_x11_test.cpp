@@ -2,9 +2,6 @@
 // Settings, its "~Clock" tab, a click on "seconds", F1 on the "~eMail" page, the notebook closed
 // and the shell ended; the settings file beside the library then has the seconds switched off.
 #include <gtest/gtest.h>
-// clang-format off
-#include <X11/Xlib.h>
-// clang-format on
 #include <signal.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <thread>
 
 #include "controls/controls.h"
+#include "display/window_manager_close.h"
 #include "display/xvfb_server.h"
 #include "pm/win.h"
 #include "testclass/run_process.h"
@@ -101,13 +99,7 @@ class PmshellPagesOnX : public testing::Test {
   void CloseFromWindowManager(const std::string& id) const {
     ::Display* x = XOpenDisplay(server_.name().c_str());
     ASSERT_NE(x, nullptr);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = std::stoul(id);
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, e.xclient.window, False, NoEventMask, &e);
+    SendWindowManagerClose(x, std::stoul(id));
     XCloseDisplay(x);
   }
 
