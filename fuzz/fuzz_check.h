@@ -34,3 +34,12 @@ inline std::vector<std::string> SplitAtZeros(std::string_view text) {
   }
   return pieces;
 }
+
+// Whether `error` reads "<file>:<line>: <reason>", with a line from 1 and a reason.
+inline bool IsFileLineReason(std::string_view error, std::string_view file) {
+  if (!error.starts_with(file) || error.substr(file.size()).substr(0, 1) != ":") return false;
+  std::size_t i = file.size() + 1;
+  const std::size_t digits = i;
+  while (i < error.size() && error[i] >= '0' && error[i] <= '9') ++i;
+  return i > digits && error[digits] != '0' && error.substr(i, 2) == ": " && error.size() > i + 2;
+}

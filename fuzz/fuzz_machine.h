@@ -2,27 +2,17 @@
 // harness: for the readers that take their file from a drive.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_folder.h"
 #include "kernel/doscalls.h"
 
 class FuzzMachine {
  public:
-  FuzzMachine() {
-    // In memory where there is such a folder: every save flushes its file to the disk, which
-    // on a real disk would make a run a hundred times slower.
-    const std::filesystem::path parent = std::filesystem::is_directory("/dev/shm")
-                                             ? std::filesystem::path("/dev/shm")
-                                             : std::filesystem::temp_directory_path();
-    std::string pattern = (parent / "lumaris-fuzz-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
-    root_ = pattern;
+  FuzzMachine() : root_(folder_.Path()) {
     std::filesystem::create_directories(root_ / "c");
     const std::filesystem::path machine = root_ / "machine.ini";
     std::ofstream(machine) << "[machine]\nboot-drive = c\nprocessors = 1\ncpu-load = 25\n"
@@ -30,10 +20,6 @@ class FuzzMachine {
                            << "\nfs = HPFS\ntotal = 100000000\nfree = 25000000\n";
     std::string error;
     FUZZ_CHECK(pmhost::UseSimulatedMachine(machine.c_str(), &error), error.c_str());
-  }
-  ~FuzzMachine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // The Linux path of a file on C: (relative, with '/').
@@ -45,5 +31,6 @@ class FuzzMachine {
   }
 
  private:
-  std::filesystem::path root_;
+  FuzzFolder folder_;
+  const std::filesystem::path& root_;
 };
