@@ -21,13 +21,7 @@ void SetUpClock() {
   static bool made = false;
   if (made) return;
   made = true;
-  std::string error;
-  pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
-  const HAB hab = WinInitialize(0);
-  WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, "MailBenchWindow", QuietProc, 0, 0);
-  const HWND drawer = WinCreateWindow(HWND_DESKTOP, "MailBenchWindow", "", WS_VISIBLE, 0, 0, 200,
-                                      80, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  const HWND drawer = CreateQuietDrawer("MailBenchWindow", 200, 80);
   CreateClockWindow(drawer);
   WinSetWindowPos(ClockWindow, NULLHANDLE, 10, 8, 0, 0, SWP_MOVE | SWP_SHOW);
 }

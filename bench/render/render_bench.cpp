@@ -25,13 +25,7 @@ void SetText(char* text, LONG* length, const char* value) {
 HWND SetUpDrawer() {
   static HWND panel;
   if (panel) return panel;
-  std::string error;
-  pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
-  const HAB hab = WinInitialize(0);
-  WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, "RenderBenchWindow", QuietProc, 0, 0);
-  const HWND drawer = WinCreateWindow(HWND_DESKTOP, "RenderBenchWindow", "", WS_VISIBLE, 0, 0, 360,
-                                      80, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  const HWND drawer = CreateQuietDrawer("RenderBenchWindow", 360, 80);
   panel = WinCreateWindow(drawer, "RenderBenchWindow", "", WS_VISIBLE, 80, 6, 0, 0, drawer,
                           HWND_TOP, PANEL_WINDOW_ID, nullptr, nullptr);
   PanelWindowValue = panel.value;

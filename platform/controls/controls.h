@@ -74,7 +74,7 @@ inline constexpr ULONG BKM_QUERYPAGEID =
 inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x035A;  // mp1 = page id
 inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0360;    // mp1 = page id; mp2 = the window
 inline constexpr ULONG BKM_SETTABTEXT = 0x0363;           // mp1 = page id; mp2 = the text
-inline constexpr ULONG BKM_QUERYTABTEXT = 0x0364;  // mp1 = page id; mp2 = a BOOKTEXT record
+inline constexpr ULONG BKM_QUERYTABTEXT = 0x0364;         // mp1 = page id; mp2 = a BOOKTEXT record
 inline constexpr USHORT BKA_ALL = 0x0001;
 inline constexpr USHORT BKA_SINGLE = 0x0002;
 inline constexpr USHORT BKA_FIRST = 0x0004;
