@@ -135,6 +135,19 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   }
   EXPECT_EQ(surface->dirty, (RECTL{10, 6, 74, 56}));
 
+  // The same picture again changes nothing and leaves nothing for the display to send; one
+  // changed square of it is all that is marked, where it lies on the window.
+  surface->dirty = RECTL{};
+  ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(surface->dirty, RECTL{});
+  const RECTL lamp{20, 30, 23, 33};
+  GpiFillRectIndex(memory.hps, &lamp, CLR_RED);
+  ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(surface->dirty, (RECTL{30, 36, 33, 39}));
+  cairo_surface_flush(surface->image);
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + (79 - 37) * stride)[31] & 0xFFFFFF,
+            gpitest::kRed);
+
   EXPECT_EQ(GpiBitBlt(window, memory.hps, 3, points, 0x66, BBO_IGNORE), GPI_ERROR);
   pmhost::DestroyWindowPS(window);
   pmhost::DestroySurface(surface);
@@ -157,6 +170,32 @@ TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
       const BYTE* want = copied ? &pattern[(y + 50) * kRowBytes + (x + 40) * 3] : &gray[0];
       ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3))
           << x << "," << y;
+    }
+  }
+}
+
+// A copy within one bitmap whose source and target overlap reads every source pel before it
+// is overwritten, whichever way it moves.
+TEST(BitBlt, OverlappingCopiesWithinOneBitmapMoveThePicture) {
+  const BITMAPINFOHEADER2 header = ClockHeader();
+  const std::vector<BYTE> pattern = Pattern();
+  struct Case {
+    LONG dx, dy;  // target minus source
+  } cases[] = {{0, 5}, {0, -5}, {7, 0}, {-7, 0}, {3, -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "move " << c.dx << "," << c.dy);
+    MemorySpace memory(header, pattern.data());
+    const POINTL points[3] = {{10 + c.dx, 10 + c.dy}, {50 + c.dx, 50 + c.dy}, {10, 10}};
+    ASSERT_EQ(GpiBitBlt(memory.hps, memory.hps, 3, points, ROP_SRCCOPY, 0), GPI_OK);
+    std::vector<BYTE> read(pattern.size());
+    GpiQueryBitmapBits(memory.hps, 0, kSide, read.data(), &header);
+    for (LONG y = 10 + c.dy; y < 50 + c.dy; ++y) {
+      for (LONG x = 10 + c.dx; x < 50 + c.dx; ++x) {
+        const BYTE* got = &read[y * kRowBytes + x * 3];
+        const BYTE* want = &pattern[(y - c.dy) * kRowBytes + (x - c.dx) * 3];
+        ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3))
+            << x << "," << y;
+      }
     }
   }
 }
