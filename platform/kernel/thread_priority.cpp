@@ -1,7 +1,10 @@
 #include "kernel/thread_priority.h"
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "kernel/doscalls.h"
 
@@ -16,10 +19,19 @@ constexpr int kRegularBestNice = -10;
 constexpr int kTimeCriticalNice = -11;
 constexpr int kTimeCriticalBestNice = -20;
 
-// The most favourable nice value that RLIMIT_NICE allows. A login setting, fixed for the life of
-// the process as far as the platform is concerned, so it is asked for once.
+bool MayRaisePriorities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_SYS_NICE / 32].effective & (1u << (CAP_SYS_NICE % 32))) != 0;
+}
+
+// The most favourable nice value this process may set: any with CAP_SYS_NICE, else what
+// RLIMIT_NICE allows. Fixed for the life of the process as far as the platform is concerned,
+// so it is asked for once.
 int BestPermittedNice() {
   static const int best = [] {
+    if (MayRaisePriorities()) return -20;
     rlimit limit{};
     if (getrlimit(RLIMIT_NICE, &limit) != 0) return 0;
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40) return -20;

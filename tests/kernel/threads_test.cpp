@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -94,13 +95,18 @@ TEST_F(ThreadsTest, PriorityClassesNeverFailForLackOfPermission) {
 // levels that move inside a class too; every step must land, however often it is repeated.
 // Time-critical stays time sharing and sits below every regular nice value.
 TEST(ThreadPriorities, EveryStepOfARepeatedSwingTakesEffect) {
-  rlimit niceLimit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NICE, &niceLimit), 0);
-  const bool mayLowerNiceTo20 = niceLimit.rlim_cur == RLIM_INFINITY || niceLimit.rlim_cur >= 40;
+  // The lowest nice value this process may set (a capability, RLIMIT_NICE, or none below where
+  // it stands), asked of the kernel on a thread that is thrown away.
+  int floor = 19;
+  std::thread([&] {
+    for (int nice = -20; nice < floor; ++nice) {
+      if (setpriority(PRIO_PROCESS, 0, nice) == 0) floor = nice;
+    }
+  }).join();
   struct Step {
     ULONG priorityClass;
     LONG change;
-    int nice;  // where RLIMIT_NICE allows -20; otherwise the nice value never moves
+    int nice;  // where permitted; otherwise as near as is
   } steps[] = {
       {PRTYC_REGULAR, 31, -10},
       {PRTYC_TIMECRITICAL, -31, -11},
@@ -112,7 +118,6 @@ TEST(ThreadPriorities, EveryStepOfARepeatedSwingTakesEffect) {
   };
   // A thread of its own, so that the test runner's thread keeps its scheduling.
   std::thread([&] {
-    const int niceBefore = getpriority(PRIO_PROCESS, 0);
     for (int round = 0; round < 3; ++round) {
       for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "round " << round << " class " << step.priorityClass
@@ -123,7 +128,7 @@ TEST(ThreadPriorities, EveryStepOfARepeatedSwingTakesEffect) {
         sched_param param{};
         ASSERT_EQ(sched_getparam(0, &param), 0);
         EXPECT_EQ(param.sched_priority, 0);
-        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), mayLowerNiceTo20 ? step.nice : niceBefore);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), std::max(step.nice, floor));
       }
     }
   }).join();
