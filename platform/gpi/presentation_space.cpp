@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "display/surface.h"
 #include "last_error.h"
@@ -99,6 +100,51 @@ void SpaceScope::MarkDrawn(double x0, double y0, double x1, double y1) {
                   std::min(area.xRight, r.xRight), std::min(area.yTop, r.yTop)};
     if (clipped.xLeft < clipped.xRight && clipped.yBottom < clipped.yTop)
       ps.surface->MarkDirty(clipped);
+  }
+}
+
+// Whole pels are written directly: it is what Cairo writes for a rectangle on the pel grid in
+// an opaque colour, without building a path and compositing it, which costs far more when it
+// runs once a second with cold caches.
+void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
+  PresentationSpace& ps = *ps_;
+  cairo_surface_t* image = nullptr;
+  LONG originX = 0, originY = 0;
+  const std::vector<RECTL>* clip = &ps.visible;
+  std::vector<RECTL> wholeBitmap;
+  if (ps.isWindow) {
+    if (!ps.surface) return;
+    image = ps.surface->image;
+    originX = ps.originX;
+    originY = ps.originY;
+  } else {
+    if (!bitmap_) return;
+    image = bitmap_->image;
+    wholeBitmap.push_back(RECTL{0, 0, bitmap_->width, bitmap_->height});
+    clip = &wholeBitmap;
+  }
+  const LONG width = cairo_image_surface_get_width(image);
+  const LONG height = cairo_image_surface_get_height(image);
+  const RECTL wanted{std::max(area.xLeft + originX, LONG{0}),
+                     std::max(area.yBottom + originY, LONG{0}),
+                     std::min(area.xRight + originX, width), std::min(area.yTop + originY, height)};
+  if (wanted.xLeft >= wanted.xRight || wanted.yBottom >= wanted.yTop) return;
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const std::uint32_t pel = 0xFF000000u | (rgb & 0xFFFFFFu);
+  for (const RECTL& r : *clip) {
+    const RECTL part{std::max(wanted.xLeft, r.xLeft), std::max(wanted.yBottom, r.yBottom),
+                     std::min(wanted.xRight, r.xRight), std::min(wanted.yTop, r.yTop)};
+    if (part.xLeft >= part.xRight || part.yBottom >= part.yTop) continue;
+    for (LONG y = part.yBottom; y < part.yTop; ++y) {
+      auto* row =
+          reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(height - 1 - y) * stride);
+      std::fill(row + part.xLeft, row + part.xRight, pel);
+    }
+    cairo_surface_mark_dirty_rectangle(image, part.xLeft, height - part.yTop,
+                                       part.xRight - part.xLeft, part.yTop - part.yBottom);
+    if (ps.isWindow) ps.surface->MarkDirty(part);
   }
 }
 

@@ -43,6 +43,51 @@ TEST(FillRect, LeavesTheCurrentColourAlone) {
   EXPECT_EQ(GpiQueryColor(canvas.hps()), CLR_DARKGRAY);
 }
 
+// A window whose area runs off its surface and is cut into an L by a sibling above it: a fill of
+// more than all of it writes and marks only the L.
+TEST(FillRect, WritesOnlyWhatTheWindowMayDrawInto) {
+  pmhost::Surface* surface = pmhost::CreateSurface(12, 10);
+  surface->dirty = RECTL{};
+  pmhost::PsTarget target;
+  target.surface = surface;
+  target.originX = 4;
+  target.originY = 2;
+  target.visible = {RECTL{4, 2, 12, 5}, RECTL{4, 5, 7, 10}};
+  HPS hps = pmhost::CreateWindowPS(target);
+  const RECTL past{-10, -10, 50, 50};
+  ASSERT_TRUE(GpiFillRectIndex(hps, &past, CLR_DARKCYAN));
+  cairo_surface_flush(surface->image);
+  const unsigned char* data = cairo_image_surface_get_data(surface->image);
+  const int stride = cairo_image_surface_get_stride(surface->image);
+  for (LONG y = 0; y < 10; ++y) {
+    for (LONG x = 0; x < 12; ++x) {
+      const bool inL = x >= 4 && y >= 2 && (y < 5 || x < 7);
+      EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + (9 - y) * stride)[x] & 0xFFFFFF,
+                inL ? gpitest::kDarkCyan : gpitest::kPaleGray)
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(surface->dirty, (RECTL{4, 2, 12, 10}));
+  pmhost::DestroyWindowPS(hps);
+  pmhost::DestroySurface(surface);
+}
+
+// A fill between the steps of a path leaves the path to be filled afterwards.
+TEST(FillRect, LeavesAPathBeingBuilt) {
+  Canvas canvas(10, 10);
+  const POINTL corners[] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+  GpiBeginPath(canvas.hps(), 1);
+  GpiMove(canvas.hps(), &corners[0]);
+  GpiPolyLine(canvas.hps(), 3, &corners[1]);
+  const RECTL corner{0, 0, 1, 1};
+  GpiFillRectIndex(canvas.hps(), &corner, CLR_WHITE);
+  GpiEndPath(canvas.hps());
+  GpiSetColor(canvas.hps(), CLR_RED);
+  GpiFillPath(canvas.hps(), 1, 0);
+  EXPECT_EQ(canvas.Pel(0, 0), gpitest::kWhite);
+  EXPECT_EQ(canvas.Pel(5, 5), gpitest::kRed) << canvas.Picture(10, 10);
+}
+
 TEST(Colors, DefaultTableValues) {
   const std::pair<LONG, ULONG> cases[] = {
       {CLR_DEFAULT, 0x000000}, {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000},
