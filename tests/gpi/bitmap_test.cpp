@@ -106,24 +106,15 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   MemorySpace memory(header, pattern.data());
 
   // A 64 x 64 clock window at (10, 6) whose top 14 rows are hidden by a window above it.
-  pmhost::Surface* surface = pmhost::CreateSurface(90, 80);
-  surface->dirty = RECTL{};
-  pmhost::PsTarget target;
-  target.surface = surface;
-  target.originX = 10;
-  target.originY = 6;
-  target.visible = {RECTL{10, 6, 74, 56}};
-  HPS window = pmhost::CreateWindowPS(target);
+  Canvas canvas(90, 80, 10, 6, {RECTL{10, 6, 74, 56}});
+  const HPS window = canvas.hps();
+  pmhost::Surface* surface = canvas.surface();
   const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
   ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
 
-  cairo_surface_flush(surface->image);
-  const unsigned char* data = cairo_image_surface_get_data(surface->image);
-  const int stride = cairo_image_surface_get_stride(surface->image);
   for (LONG y = 0; y < 80; ++y) {
     for (LONG x = 0; x < 90; ++x) {
-      const uint32_t pel =
-          reinterpret_cast<const uint32_t*>(data + (79 - y) * stride)[x] & 0xFFFFFF;
+      const uint32_t pel = canvas.SurfacePel(x, y);
       const LONG bx = x - 10, by = y - 6;
       if (bx >= 0 && bx < 64 && by >= 0 && by < 50) {
         const BYTE* bgr = &pattern[by * kRowBytes + bx * 3];
@@ -144,13 +135,9 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   GpiFillRectIndex(memory.hps, &lamp, CLR_RED);
   ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
   EXPECT_EQ(surface->dirty, (RECTL{30, 36, 33, 39}));
-  cairo_surface_flush(surface->image);
-  EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + (79 - 37) * stride)[31] & 0xFFFFFF,
-            gpitest::kRed);
+  EXPECT_EQ(canvas.SurfacePel(31, 37), gpitest::kRed);
 
   EXPECT_EQ(GpiBitBlt(window, memory.hps, 3, points, 0x66, BBO_IGNORE), GPI_ERROR);
-  pmhost::DestroyWindowPS(window);
-  pmhost::DestroySurface(surface);
 }
 
 TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {

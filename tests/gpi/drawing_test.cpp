@@ -46,30 +46,17 @@ TEST(FillRect, LeavesTheCurrentColourAlone) {
 // A window whose area runs off its surface and is cut into an L by a sibling above it: a fill of
 // more than all of it writes and marks only the L.
 TEST(FillRect, WritesOnlyWhatTheWindowMayDrawInto) {
-  pmhost::Surface* surface = pmhost::CreateSurface(12, 10);
-  surface->dirty = RECTL{};
-  pmhost::PsTarget target;
-  target.surface = surface;
-  target.originX = 4;
-  target.originY = 2;
-  target.visible = {RECTL{4, 2, 12, 5}, RECTL{4, 5, 7, 10}};
-  HPS hps = pmhost::CreateWindowPS(target);
+  Canvas canvas(12, 10, 4, 2, {RECTL{4, 2, 12, 5}, RECTL{4, 5, 7, 10}});
   const RECTL past{-10, -10, 50, 50};
-  ASSERT_TRUE(GpiFillRectIndex(hps, &past, CLR_DARKCYAN));
-  cairo_surface_flush(surface->image);
-  const unsigned char* data = cairo_image_surface_get_data(surface->image);
-  const int stride = cairo_image_surface_get_stride(surface->image);
+  ASSERT_TRUE(GpiFillRectIndex(canvas.hps(), &past, CLR_DARKCYAN));
   for (LONG y = 0; y < 10; ++y) {
     for (LONG x = 0; x < 12; ++x) {
       const bool inL = x >= 4 && y >= 2 && (y < 5 || x < 7);
-      EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + (9 - y) * stride)[x] & 0xFFFFFF,
-                inL ? gpitest::kDarkCyan : gpitest::kPaleGray)
+      EXPECT_EQ(canvas.SurfacePel(x, y), inL ? gpitest::kDarkCyan : gpitest::kPaleGray)
           << x << "," << y;
     }
   }
-  EXPECT_EQ(surface->dirty, (RECTL{4, 2, 12, 10}));
-  pmhost::DestroyWindowPS(hps);
-  pmhost::DestroySurface(surface);
+  EXPECT_EQ(canvas.surface()->dirty, (RECTL{4, 2, 12, 10}));
 }
 
 // A fill between the steps of a path leaves the path to be filled afterwards.
@@ -166,33 +153,16 @@ TEST(Lines, PanelEdgeLinesStackWithoutOverlap) {
 }
 
 TEST(WindowSpace, DrawsAtItsOriginClippedToItsVisibleAreaAndMarksDirt) {
-  pmhost::Surface* surface = pmhost::CreateSurface(40, 30);
-  surface->dirty = RECTL{};
-  pmhost::PsTarget target;
-  target.surface = surface;
-  target.originX = 10;
-  target.originY = 5;
   // The window is 20 x 20, but a sibling above covers its right half.
-  target.visible = {RECTL{10, 5, 20, 25}};
-  HPS hps = pmhost::CreateWindowPS(target);
-
+  Canvas canvas(40, 30, 10, 5, {RECTL{10, 5, 20, 25}});
   RECTL whole{0, 0, 20, 20};
-  GpiFillRectIndex(hps, &whole, CLR_RED);
-  cairo_surface_flush(surface->image);
-  auto pel = [&](LONG x, LONG y) {
-    const unsigned char* data = cairo_image_surface_get_data(surface->image);
-    const int stride = cairo_image_surface_get_stride(surface->image);
-    return reinterpret_cast<const uint32_t*>(data + (surface->height - 1 - y) * stride)[x] &
-           0xFFFFFF;
-  };
+  GpiFillRectIndex(canvas.hps(), &whole, CLR_RED);
   for (LONG y = 0; y < 30; ++y)
     for (LONG x = 0; x < 40; ++x)
-      EXPECT_EQ(pel(x, y), (x >= 10 && x < 20 && y >= 5 && y < 25) ? 0xFF0000u : 0xCCCCCCu)
+      EXPECT_EQ(canvas.SurfacePel(x, y),
+                (x >= 10 && x < 20 && y >= 5 && y < 25) ? gpitest::kRed : gpitest::kPaleGray)
           << x << "," << y;
-  EXPECT_EQ(surface->dirty, (RECTL{10, 5, 20, 25}));
-
-  pmhost::DestroyWindowPS(hps);
-  pmhost::DestroySurface(surface);
+  EXPECT_EQ(canvas.surface()->dirty, (RECTL{10, 5, 20, 25}));
 }
 
 }  // namespace
