@@ -145,12 +145,12 @@ class X11Display final : public DisplayDriver {
       releaserFlushing_ = true;
     }
     std::vector<std::uint32_t> windows{window.value};
-    bool missed = false;
+    bool missed = false, put = false;
     while (!windows.empty()) {
       for (std::uint32_t hwnd : windows) {
         auto it = shown_.find(hwnd);
         if (it != shown_.end() && it->second.surface) {
-          out_->Flush(it->second.x, it->second.surface.get(), false);
+          put = out_->Flush(it->second.x, it->second.surface.get(), false) || put;
         } else {
           missed = true;  // not shown yet: the display thread shows all of it when it is
         }
@@ -158,11 +158,14 @@ class X11Display final : public DisplayDriver {
       windows.clear();
       std::lock_guard<std::mutex> guard(lock_);
       windows.swap(handedOver_);
-      if (windows.empty()) {
-        releaserFlushing_ = false;
-        // Writing may have read events off the connection, which poll() would no longer see.
-        if (missed || XQLength(out_->display()) > 0) Request();
-      }
+      if (windows.empty()) releaserFlushing_ = false;
+    }
+    // One write for everything put, including what other threads handed over meanwhile.
+    if (put) XFlush(out_->display());
+    // Flushing may have read events off the connection, which poll() would no longer see.
+    if (missed || XQLength(out_->display()) > 0) {
+      std::lock_guard<std::mutex> guard(lock_);
+      Request();
     }
   }
 
