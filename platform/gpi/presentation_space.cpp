@@ -33,10 +33,78 @@ cairo_t* NewContext(cairo_surface_t* target, const PresentationSpace& ps, LONG i
   return cr;
 }
 
+// Contexts of window spaces that have ended, kept for the next space on the same place: the
+// panel and the clock get a new space every second, and making a context with its clip costs
+// more than the little drawing done with it. A context is taken again only for the same target,
+// origin and visible area, so its clip and transformation are right; the rest of its state
+// (source, font, path, fill rule) every drawing call sets for itself.
+class IdleContexts {
+ public:
+  cairo_t* Take(cairo_surface_t* target, const PresentationSpace& ps, LONG height) {
+    std::lock_guard guard(lock_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+      if (it->target != target || it->originX != ps.originX || it->originY != ps.originY ||
+          it->height != height || it->visible != ps.visible)
+        continue;
+      cairo_t* cr = it->cr;
+      idle_.erase(it);
+      cairo_new_path(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      return cr;
+    }
+    return nullptr;
+  }
+
+  void Keep(cairo_t* cr, const PresentationSpace& ps) {
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(cr);
+      return;
+    }
+    std::vector<cairo_t*> dropped;
+    {
+      std::lock_guard guard(lock_);
+      // A context whose surface nobody else holds any longer is of no more use.
+      std::erase_if(idle_, [&](const Idle& i) {
+        if (cairo_surface_get_reference_count(i.target) > 1) return false;
+        dropped.push_back(i.cr);
+        return true;
+      });
+      if (idle_.size() == kKept) {
+        dropped.push_back(idle_.front().cr);
+        idle_.erase(idle_.begin());
+      }
+      idle_.push_back(Idle{cr, ps.crTarget, ps.originX, ps.originY,
+                           cairo_image_surface_get_height(ps.crTarget), ps.visible});
+    }
+    for (cairo_t* old : dropped) cairo_destroy(old);
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Idle {
+    cairo_t* cr;
+    cairo_surface_t* target;
+    LONG originX, originY, height;
+    std::vector<RECTL> visible;
+  };
+  std::mutex lock_;
+  std::vector<Idle> idle_;  // oldest first
+};
+
+IdleContexts& Idle() {
+  static auto* idle = new IdleContexts;  // lives as long as the process
+  return *idle;
+}
+
 }  // namespace
 
 PresentationSpace::~PresentationSpace() {
-  if (cr) cairo_destroy(cr);
+  if (!cr) return;
+  if (isWindow) {
+    Idle().Keep(cr, *this);
+  } else {
+    cairo_destroy(cr);
+  }
 }
 
 HandleTable<PresentationSpace>& SpaceTable() {
@@ -82,7 +150,8 @@ cairo_t* SpaceScope::Context() {
   // A resized surface gets a new image; the context follows it.
   if (ps.crTarget != target) {
     if (ps.cr) cairo_destroy(ps.cr);
-    ps.cr = NewContext(target, ps, height);
+    ps.cr = ps.isWindow ? Idle().Take(target, ps, height) : nullptr;
+    if (!ps.cr) ps.cr = NewContext(target, ps, height);
     ps.crTarget = target;
   }
   return ps.cr;

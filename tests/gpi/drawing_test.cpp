@@ -59,6 +59,50 @@ TEST(FillRect, WritesOnlyWhatTheWindowMayDrawInto) {
   EXPECT_EQ(canvas.surface()->dirty, (RECTL{4, 2, 12, 10}));
 }
 
+// Spaces made one after another on the same window, as a window gets a new one for every paint,
+// each draw within their own visible area and from a clean state, whatever the last one did.
+TEST(WindowSpace, EachNewSpaceOnAWindowClipsToItsOwnArea) {
+  pmhost::Surface* surface = pmhost::CreateSurface(20, 10);
+  struct Step {
+    std::vector<RECTL> visible;
+    uint32_t colour;
+    LONG colourIndex;
+  } steps[] = {
+      {{RECTL{2, 0, 20, 10}}, gpitest::kRed, CLR_RED},
+      {{RECTL{2, 0, 10, 10}}, gpitest::kDarkCyan, CLR_DARKCYAN},  // a sibling now covers the right
+      {{RECTL{2, 0, 20, 10}}, gpitest::kWhite, CLR_WHITE},
+  };
+  std::vector<uint32_t> expected(20 * 10, gpitest::kPaleGray);
+  for (const Step& step : steps) {
+    pmhost::PsTarget target;
+    target.surface = surface;
+    target.originX = 2;
+    target.visible = step.visible;
+    HPS hps = pmhost::CreateWindowPS(target);
+    // A path filled with the even-odd rule, then a line: both need the space's own clip.
+    const POINTL box[] = {{0, 0}, {30, 0}, {30, 10}, {0, 10}};
+    GpiSetColor(hps, step.colourIndex);
+    GpiBeginPath(hps, 1);
+    GpiMove(hps, &box[0]);
+    GpiPolyLine(hps, 3, &box[1]);
+    GpiEndPath(hps);
+    GpiFillPath(hps, 1, 0);
+    pmhost::DestroyWindowPS(hps);
+    for (const RECTL& r : step.visible)
+      for (LONG y = r.yBottom; y < r.yTop; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x) expected[y * 20 + x] = step.colour;
+    cairo_surface_flush(surface->image);
+    const unsigned char* data = cairo_image_surface_get_data(surface->image);
+    const int stride = cairo_image_surface_get_stride(surface->image);
+    for (LONG y = 0; y < 10; ++y)
+      for (LONG x = 0; x < 20; ++x)
+        ASSERT_EQ(reinterpret_cast<const uint32_t*>(data + (9 - y) * stride)[x] & 0xFFFFFF,
+                  expected[y * 20 + x])
+            << x << "," << y;
+  }
+  pmhost::DestroySurface(surface);
+}
+
 // A fill between the steps of a path leaves the path to be filled afterwards.
 TEST(FillRect, LeavesAPathBeingBuilt) {
   Canvas canvas(10, 10);
