@@ -146,22 +146,28 @@ class X11Display final : public DisplayDriver {
     }
     std::vector<std::uint32_t> windows{window.value};
     bool missed = false;
-    while (!windows.empty()) {
+    for (;;) {
+      bool put = false;
       for (std::uint32_t hwnd : windows) {
         auto it = shown_.find(hwnd);
         if (it != shown_.end() && it->second.surface) {
-          out_->Flush(it->second.x, it->second.surface.get(), false);
+          put = out_->Flush(it->second.x, it->second.surface.get(), false) || put;
         } else {
           missed = true;  // not shown yet: the display thread shows all of it when it is
         }
       }
       windows.clear();
+      if (TakeHandedOver(&windows)) continue;  // goes out in the same write
+      // The thread stays the releaser while it writes, so that paints released meanwhile are
+      // handed to it rather than waking the display thread.
+      if (put) XFlush(out_->display());
       std::lock_guard<std::mutex> guard(lock_);
       windows.swap(handedOver_);
       if (windows.empty()) {
         releaserFlushing_ = false;
-        // Writing may have read events off the connection, which poll() would no longer see.
+        // Flushing may have read events off the connection, which poll() would no longer see.
         if (missed || XQLength(out_->display()) > 0) Request();
+        return;
       }
     }
   }
@@ -197,6 +203,14 @@ class X11Display final : public DisplayDriver {
     std::shared_ptr<Surface> surface;
     LONG cy = 0;  // height in pels, to turn X rows into the platform's rows
   };
+
+  // Moves the windows that other threads handed to the releasing thread into `windows`; false
+  // when there were none.
+  bool TakeHandedOver(std::vector<std::uint32_t>* windows) {
+    std::lock_guard<std::mutex> guard(lock_);
+    windows->swap(handedOver_);
+    return !windows->empty();
+  }
 
   // Caller holds lock_.
   void Request() {

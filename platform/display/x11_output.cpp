@@ -273,15 +273,15 @@ void X11Output::FreeImage(X11Window* w) {
   w->image = nullptr;
 }
 
-void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
+bool X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   std::unique_lock<std::mutex> guard(surface->lock);
   int width = surface->width * scale_;
   int height = surface->height * scale_;
   if (w->image == nullptr || w->width != width || w->height != height) all = true;
   RECTL area = all ? RECTL{0, 0, surface->width, surface->height} : surface->dirty;
   surface->dirty = RECTL{};
-  if (area.xLeft >= area.xRight || area.yBottom >= area.yTop) return;
-  if (!EnsureImage(w, width, height)) return;
+  if (area.xLeft >= area.xRight || area.yBottom >= area.yTop) return false;
+  if (!EnsureImage(w, width, height)) return false;
   if (w->shmPutPending) {
     // The memory is about to be written again; the server must be done with the last put.
     XSync(display_, False);
@@ -298,7 +298,7 @@ void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   if (fast && scale_ == 1 && !all) {
     // The image still holds what was last put, so only the pels that differ from it are sent:
     // a redrawn line of text often changes a few characters.
-    if (!TrimToChanges(w->image, pels, stride, &area, &firstRow, &lastRow)) return;
+    if (!TrimToChanges(w->image, pels, stride, &area, &firstRow, &lastRow)) return false;
   }
   for (int row = firstRow; row < lastRow; ++row) {
     const auto* from =
@@ -331,7 +331,7 @@ void X11Output::Flush(X11Window* w, Surface* surface, bool all) {
   } else {
     XPutImage(display_, w->xid, gc_, w->image, x, y, x, y, cx, cy);
   }
-  XFlush(display_);
+  return true;
 }
 
 }  // namespace pmhost

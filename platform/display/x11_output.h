@@ -49,8 +49,9 @@ class X11Output {
   void SetAbove(X11Window* w, bool above);
 
   // Copies the surface's dirty area (or all of it when `all`) into the window's image, clears
-  // the dirty bounds and sends the area to the server. Takes only the surface's lock.
-  void Flush(X11Window* w, Surface* surface, bool all);
+  // the dirty bounds and queues the area for the server; the caller flushes the connection once
+  // after all its puts. Takes only the surface's lock. False when there was nothing to send.
+  bool Flush(X11Window* w, Surface* surface, bool all);
   // Waits until the server has handled every request.
   void Sync() { XSync(display_, False); }
 

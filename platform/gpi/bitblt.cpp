@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -20,22 +21,58 @@ bool IsEmpty(const RECTL& r) {
 }
 
 // Copies the pels of `area` (in target image pels, lower-left origin) from the source image,
-// where source pel = target pel + offset. Both images are 32-bit and the area lies inside both.
-void CopyArea(cairo_surface_t* target, LONG targetHeight, const RECTL& area,
-              cairo_surface_t* source, LONG sourceHeight, LONG offsetX, LONG offsetY) {
+// where source pel = target pel + offset. Both images are 32-bit, the area lies inside both, and
+// they are different images. Only pels that differ are written, and the part that changed is
+// returned (empty when none did): a clock whose picture changes by one lamp a second marks three
+// rows dirty instead of sixty-four, and the display then looks at and sends only those.
+RECTL CopyChangedPels(cairo_surface_t* target, LONG targetHeight, const RECTL& area,
+                      cairo_surface_t* source, LONG sourceHeight, LONG offsetX, LONG offsetY) {
   const int targetStride = cairo_image_surface_get_stride(target);
   const int sourceStride = cairo_image_surface_get_stride(source);
   unsigned char* to = cairo_image_surface_get_data(target);
   const unsigned char* from = cairo_image_surface_get_data(source);
-  const size_t rowBytes = static_cast<size_t>(area.xRight - area.xLeft) * 4;
+  const LONG width = area.xRight - area.xLeft;
+  RECTL changed{area.xRight, area.yTop, area.xLeft, area.yBottom};
   for (LONG y = area.yBottom; y < area.yTop; ++y) {
-    std::memmove(to + static_cast<size_t>(targetHeight - 1 - y) * targetStride +
-                     static_cast<size_t>(area.xLeft) * 4,
-                 from + static_cast<size_t>(sourceHeight - 1 - (y + offsetY)) * sourceStride +
-                     static_cast<size_t>(area.xLeft + offsetX) * 4,
-                 rowBytes);
+    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<size_t>(targetHeight - 1 - y) *
+                                                          targetStride) +
+                area.xLeft;
+    const auto* sourceRow =
+        reinterpret_cast<const std::uint32_t*>(
+            from + static_cast<size_t>(sourceHeight - 1 - (y + offsetY)) * sourceStride) +
+        area.xLeft + offsetX;
+    if (std::memcmp(row, sourceRow, static_cast<size_t>(width) * 4) == 0) continue;
+    LONG first = 0, last = width;
+    while (row[first] == sourceRow[first]) ++first;
+    while (row[last - 1] == sourceRow[last - 1]) --last;
+    std::memcpy(row + first, sourceRow + first, static_cast<size_t>(last - first) * 4);
+    changed = RECTL{std::min(changed.xLeft, area.xLeft + first), std::min(changed.yBottom, y),
+                    std::max(changed.xRight, area.xLeft + last), std::max(changed.yTop, y + 1)};
   }
-  cairo_surface_mark_dirty_rectangle(target, area.xLeft, targetHeight - area.yTop,
+  if (IsEmpty(changed)) return RECTL{};
+  cairo_surface_mark_dirty_rectangle(target, changed.xLeft, targetHeight - changed.yTop,
+                                     changed.xRight - changed.xLeft,
+                                     changed.yTop - changed.yBottom);
+  return changed;
+}
+
+// The same for a copy within one image, where source and target may overlap.
+void MoveArea(cairo_surface_t* image, LONG height, const RECTL& area, LONG offsetX, LONG offsetY) {
+  const int stride = cairo_image_surface_get_stride(image);
+  unsigned char* pels = cairo_image_surface_get_data(image);
+  const size_t rowBytes = static_cast<size_t>(area.xRight - area.xLeft) * 4;
+  auto rowAt = [&](LONG y, LONG x) {
+    return pels + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 4;
+  };
+  // Rows go in the order that reads each source row before it is overwritten.
+  if (offsetY >= 0) {
+    for (LONG y = area.yBottom; y < area.yTop; ++y)
+      std::memmove(rowAt(y, area.xLeft), rowAt(y + offsetY, area.xLeft + offsetX), rowBytes);
+  } else {
+    for (LONG y = area.yTop - 1; y >= area.yBottom; --y)
+      std::memmove(rowAt(y, area.xLeft), rowAt(y + offsetY, area.xLeft + offsetX), rowBytes);
+  }
+  cairo_surface_mark_dirty_rectangle(image, area.xLeft, height - area.yTop,
                                      area.xRight - area.xLeft, area.yTop - area.yBottom);
 }
 
@@ -110,8 +147,13 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptlPoin
   for (const RECTL& visible : clip) {
     const RECTL area = Intersect(bounds, visible);
     if (IsEmpty(area)) continue;
-    CopyArea(target, targetHeight, area, source->image, source->height, offsetX, offsetY);
-    if (ps.isWindow) ps.surface->MarkDirty(area);
+    if (target == source->image) {
+      MoveArea(target, targetHeight, area, offsetX, offsetY);
+      continue;
+    }
+    const RECTL changed = CopyChangedPels(target, targetHeight, area, source->image, source->height,
+                                          offsetX, offsetY);
+    if (ps.isWindow && !IsEmpty(changed)) ps.surface->MarkDirty(changed);
   }
   return GPI_OK;
 }

@@ -63,16 +63,6 @@ LONG GpiQueryColor(HPS hps) {
 BOOL GpiFillRectIndex(HPS hps, const RECTL* prcl, LONG lColor) {
   pmhost::gpi::SpaceScope scope(hps);
   if (!scope || !prcl) return FALSE;
-  const RECTL& r = *prcl;
-  if (r.xLeft >= r.xRight || r.yBottom >= r.yTop) return TRUE;  // nothing to fill
-  cairo_t* cr = scope.Context();
-  if (!cr) return TRUE;
-  // Pel (x, y) spans [x, x + 1) in the space, so integer corners give exactly the pels from the
-  // left and bottom edges up to, and not including, the right and top edges.
-  cairo_new_path(cr);
-  cairo_rectangle(cr, r.xLeft, r.yBottom, double(r.xRight) - r.xLeft, double(r.yTop) - r.yBottom);
-  pmhost::gpi::SetSourceColor(cr, lColor);
-  cairo_fill(cr);
-  scope.MarkDrawn(r.xLeft, r.yBottom, r.xRight, r.yTop);
+  scope.FillPels(*prcl, GpiColorToRgb(lColor));
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "display/surface.h"
 #include "last_error.h"
@@ -32,10 +33,78 @@ cairo_t* NewContext(cairo_surface_t* target, const PresentationSpace& ps, LONG i
   return cr;
 }
 
+// Contexts of window spaces that have ended, kept for the next space on the same place: the
+// panel and the clock get a new space every second, and making a context with its clip costs
+// more than the little drawing done with it. A context is taken again only for the same target,
+// origin and visible area, so its clip and transformation are right; the rest of its state
+// (source, font, path, fill rule) every drawing call sets for itself.
+class IdleContexts {
+ public:
+  cairo_t* Take(cairo_surface_t* target, const PresentationSpace& ps, LONG height) {
+    std::lock_guard guard(lock_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+      if (it->target != target || it->originX != ps.originX || it->originY != ps.originY ||
+          it->height != height || it->visible != ps.visible)
+        continue;
+      cairo_t* cr = it->cr;
+      idle_.erase(it);
+      cairo_new_path(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      return cr;
+    }
+    return nullptr;
+  }
+
+  void Keep(cairo_t* cr, const PresentationSpace& ps) {
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(cr);
+      return;
+    }
+    std::vector<cairo_t*> dropped;
+    {
+      std::lock_guard guard(lock_);
+      // A context whose surface nobody else holds any longer is of no more use.
+      std::erase_if(idle_, [&](const Idle& i) {
+        if (cairo_surface_get_reference_count(i.target) > 1) return false;
+        dropped.push_back(i.cr);
+        return true;
+      });
+      if (idle_.size() == kKept) {
+        dropped.push_back(idle_.front().cr);
+        idle_.erase(idle_.begin());
+      }
+      idle_.push_back(Idle{cr, ps.crTarget, ps.originX, ps.originY,
+                           cairo_image_surface_get_height(ps.crTarget), ps.visible});
+    }
+    for (cairo_t* old : dropped) cairo_destroy(old);
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Idle {
+    cairo_t* cr;
+    cairo_surface_t* target;
+    LONG originX, originY, height;
+    std::vector<RECTL> visible;
+  };
+  std::mutex lock_;
+  std::vector<Idle> idle_;  // oldest first
+};
+
+IdleContexts& Idle() {
+  static auto* idle = new IdleContexts;  // lives as long as the process
+  return *idle;
+}
+
 }  // namespace
 
 PresentationSpace::~PresentationSpace() {
-  if (cr) cairo_destroy(cr);
+  if (!cr) return;
+  if (isWindow) {
+    Idle().Keep(cr, *this);
+  } else {
+    cairo_destroy(cr);
+  }
 }
 
 HandleTable<PresentationSpace>& SpaceTable() {
@@ -81,7 +150,8 @@ cairo_t* SpaceScope::Context() {
   // A resized surface gets a new image; the context follows it.
   if (ps.crTarget != target) {
     if (ps.cr) cairo_destroy(ps.cr);
-    ps.cr = NewContext(target, ps, height);
+    ps.cr = ps.isWindow ? Idle().Take(target, ps, height) : nullptr;
+    if (!ps.cr) ps.cr = NewContext(target, ps, height);
     ps.crTarget = target;
   }
   return ps.cr;
@@ -99,6 +169,51 @@ void SpaceScope::MarkDrawn(double x0, double y0, double x1, double y1) {
                   std::min(area.xRight, r.xRight), std::min(area.yTop, r.yTop)};
     if (clipped.xLeft < clipped.xRight && clipped.yBottom < clipped.yTop)
       ps.surface->MarkDirty(clipped);
+  }
+}
+
+// Whole pels are written directly: it is what Cairo writes for a rectangle on the pel grid in
+// an opaque colour, without building a path and compositing it, which costs far more when it
+// runs once a second with cold caches.
+void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
+  PresentationSpace& ps = *ps_;
+  cairo_surface_t* image = nullptr;
+  LONG originX = 0, originY = 0;
+  const std::vector<RECTL>* clip = &ps.visible;
+  std::vector<RECTL> wholeBitmap;
+  if (ps.isWindow) {
+    if (!ps.surface) return;
+    image = ps.surface->image;
+    originX = ps.originX;
+    originY = ps.originY;
+  } else {
+    if (!bitmap_) return;
+    image = bitmap_->image;
+    wholeBitmap.push_back(RECTL{0, 0, bitmap_->width, bitmap_->height});
+    clip = &wholeBitmap;
+  }
+  const LONG width = cairo_image_surface_get_width(image);
+  const LONG height = cairo_image_surface_get_height(image);
+  const RECTL wanted{std::max(area.xLeft + originX, LONG{0}),
+                     std::max(area.yBottom + originY, LONG{0}),
+                     std::min(area.xRight + originX, width), std::min(area.yTop + originY, height)};
+  if (wanted.xLeft >= wanted.xRight || wanted.yBottom >= wanted.yTop) return;
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const std::uint32_t pel = 0xFF000000u | (rgb & 0xFFFFFFu);
+  for (const RECTL& r : *clip) {
+    const RECTL part{std::max(wanted.xLeft, r.xLeft), std::max(wanted.yBottom, r.yBottom),
+                     std::min(wanted.xRight, r.xRight), std::min(wanted.yTop, r.yTop)};
+    if (part.xLeft >= part.xRight || part.yBottom >= part.yTop) continue;
+    for (LONG y = part.yBottom; y < part.yTop; ++y) {
+      auto* row =
+          reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(height - 1 - y) * stride);
+      std::fill(row + part.xLeft, row + part.xRight, pel);
+    }
+    cairo_surface_mark_dirty_rectangle(image, part.xLeft, height - part.yTop,
+                                       part.xRight - part.xLeft, part.yTop - part.yBottom);
+    if (ps.isWindow) ps.surface->MarkDirty(part);
   }
 }
 

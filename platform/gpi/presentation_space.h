@@ -98,6 +98,9 @@ class SpaceScope {
   void MarkDrawn(double x0, double y0, double x1, double y1);
   // Same for what the current Cairo path will touch when filled or stroked.
   void MarkPathDrawn(bool stroke);
+  // Fills the pels from the left and bottom edges up to, not including, the right and top ones
+  // with an opaque 0xRRGGBB, inside what the space may draw into; the current path stays.
+  void FillPels(const RECTL& area, ULONG rgb);
 
  private:
   std::shared_ptr<PresentationSpace> ps_;

@@ -1,6 +1,9 @@
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "display/journal.h"
 #include "gpi/presentation_space.h"
@@ -52,21 +55,83 @@ struct GlyphRun {
   double end = 0;
 };
 
+// Texts laid out lately, with their glyphs' places relative to the start. A panel shows a few
+// values over and over; finding glyphs in the font's character map touches far more memory than
+// copying them from here, and once a second every cache is cold. Fonts live as long as the
+// process, so a font's address names it for good.
+class LayoutCache {
+ public:
+  struct Entry {
+    cairo_scaled_font_t* font = nullptr;
+    std::string utf8;
+    std::vector<cairo_glyph_t> glyphs;  // relative to a start at (0, 0)
+    double end = 0;
+  };
+
+  bool Find(cairo_scaled_font_t* font, const std::string& utf8, const POINTL& start,
+            GlyphRun* run) {
+    std::lock_guard guard(lock_);
+    for (const Entry& e : entries_) {
+      if (e.font != font || e.utf8 != utf8) continue;
+      run->glyphs = e.glyphs;
+      for (cairo_glyph_t& g : run->glyphs) {
+        g.x += start.x;
+        g.y += start.y;
+      }
+      run->end = e.end + start.x;
+      return true;
+    }
+    return false;
+  }
+
+  // Kept only when every place is a whole pel from the start, so that a copy moved to another
+  // start lands exactly where laying the text out there would put it.
+  void Add(cairo_scaled_font_t* font, const std::string& utf8, const POINTL& start,
+           const GlyphRun& run) {
+    Entry e{font, utf8, run.glyphs, run.end - start.x};
+    for (cairo_glyph_t& g : e.glyphs) {
+      g.x -= start.x;
+      g.y -= start.y;
+      if (g.x != std::floor(g.x) || g.y != std::floor(g.y)) return;
+    }
+    if (e.end != std::floor(e.end)) return;
+    std::lock_guard guard(lock_);
+    entries_[next_] = std::move(e);
+    next_ = (next_ + 1) % entries_.size();
+  }
+
+ private:
+  std::mutex lock_;
+  std::array<Entry, 32> entries_;
+  std::size_t next_ = 0;
+};
+
+LayoutCache& Layouts() {
+  static auto* cache = new LayoutCache;  // lives as long as the process, like the fonts
+  return *cache;
+}
+
 // `count` is the number of characters in the UTF-8 text, one glyph each.
 bool LayOutUtf8(cairo_scaled_font_t* font, const POINTL& start, const std::string& utf8, LONG count,
                 const LONG* increments, GlyphRun* run) {
   run->end = start.x;
   if (count == 0) return true;
-  cairo_glyph_t* glyphs = nullptr;
-  int glyphCount = 0;
-  if (cairo_scaled_font_text_to_glyphs(font, start.x, start.y, utf8.data(), int(utf8.size()),
-                                       &glyphs, &glyphCount, nullptr, nullptr,
-                                       nullptr) != CAIRO_STATUS_SUCCESS) {
-    return false;
+  if (!Layouts().Find(font, utf8, start, run)) {
+    cairo_glyph_t* glyphs = nullptr;
+    int glyphCount = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, start.x, start.y, utf8.data(), int(utf8.size()),
+                                         &glyphs, &glyphCount, nullptr, nullptr,
+                                         nullptr) != CAIRO_STATUS_SUCCESS) {
+      return false;
+    }
+    run->glyphs.assign(glyphs, glyphs + glyphCount);
+    cairo_glyph_free(glyphs);
+    if (glyphCount != count) return false;
+    cairo_text_extents_t last;
+    cairo_scaled_font_glyph_extents(font, &run->glyphs.back(), 1, &last);
+    run->end = run->glyphs.back().x + last.x_advance;
+    Layouts().Add(font, utf8, start, *run);
   }
-  run->glyphs.assign(glyphs, glyphs + glyphCount);
-  cairo_glyph_free(glyphs);
-  if (glyphCount != count) return false;
   if (increments) {
     double x = start.x;
     for (LONG i = 0; i < count; ++i) {
@@ -74,10 +139,6 @@ bool LayOutUtf8(cairo_scaled_font_t* font, const POINTL& start, const std::strin
       x += increments[i];
     }
     run->end = x;
-  } else {
-    cairo_text_extents_t last;
-    cairo_scaled_font_glyph_extents(font, &run->glyphs.back(), 1, &last);
-    run->end = run->glyphs.back().x + last.x_advance;
   }
   return true;
 }

@@ -45,18 +45,26 @@ std::atomic<std::uint32_t> nextHab{1};
 
 }  // namespace
 
+// The notifications come after the queue's lock is let go: a thread woken while the notifier
+// still holds it would only block on it again, two more switches for nothing.
 bool MessageQueue::Post(const QMSG& qmsg) {
-  std::lock_guard<std::mutex> guard(lock);
-  if (closed) return false;
-  posted.push_back(qmsg);
-  ++postCount;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (closed) return false;
+    posted.push_back(qmsg);
+    ++postCount;
+  }
   wake.notify_all();
   return true;
 }
 
 void MessageQueue::Wake() {
-  std::lock_guard<std::mutex> guard(lock);
-  woken = true;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    // Already told and not yet looked: the owner will see this change too.
+    if (woken) return;
+    woken = true;
+  }
   wake.notify_all();
 }
 

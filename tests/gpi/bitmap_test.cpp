@@ -106,24 +106,15 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   MemorySpace memory(header, pattern.data());
 
   // A 64 x 64 clock window at (10, 6) whose top 14 rows are hidden by a window above it.
-  pmhost::Surface* surface = pmhost::CreateSurface(90, 80);
-  surface->dirty = RECTL{};
-  pmhost::PsTarget target;
-  target.surface = surface;
-  target.originX = 10;
-  target.originY = 6;
-  target.visible = {RECTL{10, 6, 74, 56}};
-  HPS window = pmhost::CreateWindowPS(target);
+  Canvas canvas(90, 80, 10, 6, {RECTL{10, 6, 74, 56}});
+  const HPS window = canvas.hps();
+  pmhost::Surface* surface = canvas.surface();
   const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
   ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
 
-  cairo_surface_flush(surface->image);
-  const unsigned char* data = cairo_image_surface_get_data(surface->image);
-  const int stride = cairo_image_surface_get_stride(surface->image);
   for (LONG y = 0; y < 80; ++y) {
     for (LONG x = 0; x < 90; ++x) {
-      const uint32_t pel =
-          reinterpret_cast<const uint32_t*>(data + (79 - y) * stride)[x] & 0xFFFFFF;
+      const uint32_t pel = canvas.SurfacePel(x, y);
       const LONG bx = x - 10, by = y - 6;
       if (bx >= 0 && bx < 64 && by >= 0 && by < 50) {
         const BYTE* bgr = &pattern[by * kRowBytes + bx * 3];
@@ -135,9 +126,18 @@ TEST(BitBlt, CopiesTheBitmapIntoTheVisiblePartOfAWindow) {
   }
   EXPECT_EQ(surface->dirty, (RECTL{10, 6, 74, 56}));
 
+  // The same picture again changes nothing and leaves nothing for the display to send; one
+  // changed square of it is all that is marked, where it lies on the window.
+  surface->dirty = RECTL{};
+  ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(surface->dirty, RECTL{});
+  const RECTL lamp{20, 30, 23, 33};
+  GpiFillRectIndex(memory.hps, &lamp, CLR_RED);
+  ASSERT_EQ(GpiBitBlt(window, memory.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(surface->dirty, (RECTL{30, 36, 33, 39}));
+  EXPECT_EQ(canvas.SurfacePel(31, 37), gpitest::kRed);
+
   EXPECT_EQ(GpiBitBlt(window, memory.hps, 3, points, 0x66, BBO_IGNORE), GPI_ERROR);
-  pmhost::DestroyWindowPS(window);
-  pmhost::DestroySurface(surface);
 }
 
 TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
@@ -157,6 +157,32 @@ TEST(BitBlt, CopiesBetweenMemorySpacesWithOffsets) {
       const BYTE* want = copied ? &pattern[(y + 50) * kRowBytes + (x + 40) * 3] : &gray[0];
       ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3))
           << x << "," << y;
+    }
+  }
+}
+
+// A copy within one bitmap whose source and target overlap reads every source pel before it
+// is overwritten, whichever way it moves.
+TEST(BitBlt, OverlappingCopiesWithinOneBitmapMoveThePicture) {
+  const BITMAPINFOHEADER2 header = ClockHeader();
+  const std::vector<BYTE> pattern = Pattern();
+  struct Case {
+    LONG dx, dy;  // target minus source
+  } cases[] = {{0, 5}, {0, -5}, {7, 0}, {-7, 0}, {3, -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "move " << c.dx << "," << c.dy);
+    MemorySpace memory(header, pattern.data());
+    const POINTL points[3] = {{10 + c.dx, 10 + c.dy}, {50 + c.dx, 50 + c.dy}, {10, 10}};
+    ASSERT_EQ(GpiBitBlt(memory.hps, memory.hps, 3, points, ROP_SRCCOPY, 0), GPI_OK);
+    std::vector<BYTE> read(pattern.size());
+    GpiQueryBitmapBits(memory.hps, 0, kSide, read.data(), &header);
+    for (LONG y = 10 + c.dy; y < 50 + c.dy; ++y) {
+      for (LONG x = 10 + c.dx; x < 50 + c.dx; ++x) {
+        const BYTE* got = &read[y * kRowBytes + x * 3];
+        const BYTE* want = &pattern[(y - c.dy) * kRowBytes + (x - c.dx) * 3];
+        ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3))
+            << x << "," << y;
+      }
     }
   }
 }

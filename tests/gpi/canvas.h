@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/surface.h"
 #include "gpi/gpi.h"
@@ -30,6 +31,21 @@ class Canvas {
     target.visible = {RECTL{originX, originY, originX + width, originY + height}};
     target.windowId = windowId;
     target.fontNameSize = font;
+    hps_ = pmhost::CreateWindowPS(target);
+  }
+  // A window at (originX, originY) on a `surfaceWidth` x `surfaceHeight` surface, of which only
+  // `visible` (surface pels) may be drawn into, as when siblings above cover part of it. The
+  // surface starts with nothing dirty.
+  Canvas(LONG surfaceWidth, LONG surfaceHeight, LONG originX, LONG originY,
+         std::vector<RECTL> visible)
+      : originX_(originX), originY_(originY) {
+    surface_ = pmhost::CreateSurface(surfaceWidth, surfaceHeight);
+    surface_->dirty = RECTL{};
+    pmhost::PsTarget target;
+    target.surface = surface_;
+    target.originX = originX;
+    target.originY = originY;
+    target.visible = std::move(visible);
     hps_ = pmhost::CreateWindowPS(target);
   }
   ~Canvas() {

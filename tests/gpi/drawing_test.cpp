@@ -43,6 +43,82 @@ TEST(FillRect, LeavesTheCurrentColourAlone) {
   EXPECT_EQ(GpiQueryColor(canvas.hps()), CLR_DARKGRAY);
 }
 
+// A window whose area runs off its surface and is cut into an L by a sibling above it: a fill of
+// more than all of it writes and marks only the L.
+TEST(FillRect, WritesOnlyWhatTheWindowMayDrawInto) {
+  Canvas canvas(12, 10, 4, 2, {RECTL{4, 2, 12, 5}, RECTL{4, 5, 7, 10}});
+  const RECTL past{-10, -10, 50, 50};
+  ASSERT_TRUE(GpiFillRectIndex(canvas.hps(), &past, CLR_DARKCYAN));
+  for (LONG y = 0; y < 10; ++y) {
+    for (LONG x = 0; x < 12; ++x) {
+      const bool inL = x >= 4 && y >= 2 && (y < 5 || x < 7);
+      EXPECT_EQ(canvas.SurfacePel(x, y), inL ? gpitest::kDarkCyan : gpitest::kPaleGray)
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(canvas.surface()->dirty, (RECTL{4, 2, 12, 10}));
+}
+
+// Spaces made one after another on the same window, as a window gets a new one for every paint,
+// each draw within their own visible area and from a clean state, whatever the last one did.
+TEST(WindowSpace, EachNewSpaceOnAWindowClipsToItsOwnArea) {
+  pmhost::Surface* surface = pmhost::CreateSurface(20, 10);
+  struct Step {
+    std::vector<RECTL> visible;
+    uint32_t colour;
+    LONG colourIndex;
+  } steps[] = {
+      {{RECTL{2, 0, 20, 10}}, gpitest::kRed, CLR_RED},
+      {{RECTL{2, 0, 10, 10}}, gpitest::kDarkCyan, CLR_DARKCYAN},  // a sibling now covers the right
+      {{RECTL{2, 0, 20, 10}}, gpitest::kWhite, CLR_WHITE},
+  };
+  std::vector<uint32_t> expected(20 * 10, gpitest::kPaleGray);
+  for (const Step& step : steps) {
+    pmhost::PsTarget target;
+    target.surface = surface;
+    target.originX = 2;
+    target.visible = step.visible;
+    HPS hps = pmhost::CreateWindowPS(target);
+    // A path filled with the even-odd rule, then a line: both need the space's own clip.
+    const POINTL box[] = {{0, 0}, {30, 0}, {30, 10}, {0, 10}};
+    GpiSetColor(hps, step.colourIndex);
+    GpiBeginPath(hps, 1);
+    GpiMove(hps, &box[0]);
+    GpiPolyLine(hps, 3, &box[1]);
+    GpiEndPath(hps);
+    GpiFillPath(hps, 1, 0);
+    pmhost::DestroyWindowPS(hps);
+    for (const RECTL& r : step.visible)
+      for (LONG y = r.yBottom; y < r.yTop; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x) expected[y * 20 + x] = step.colour;
+    cairo_surface_flush(surface->image);
+    const unsigned char* data = cairo_image_surface_get_data(surface->image);
+    const int stride = cairo_image_surface_get_stride(surface->image);
+    for (LONG y = 0; y < 10; ++y)
+      for (LONG x = 0; x < 20; ++x)
+        ASSERT_EQ(reinterpret_cast<const uint32_t*>(data + (9 - y) * stride)[x] & 0xFFFFFF,
+                  expected[y * 20 + x])
+            << x << "," << y;
+  }
+  pmhost::DestroySurface(surface);
+}
+
+// A fill between the steps of a path leaves the path to be filled afterwards.
+TEST(FillRect, LeavesAPathBeingBuilt) {
+  Canvas canvas(10, 10);
+  const POINTL corners[] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+  GpiBeginPath(canvas.hps(), 1);
+  GpiMove(canvas.hps(), &corners[0]);
+  GpiPolyLine(canvas.hps(), 3, &corners[1]);
+  const RECTL corner{0, 0, 1, 1};
+  GpiFillRectIndex(canvas.hps(), &corner, CLR_WHITE);
+  GpiEndPath(canvas.hps());
+  GpiSetColor(canvas.hps(), CLR_RED);
+  GpiFillPath(canvas.hps(), 1, 0);
+  EXPECT_EQ(canvas.Pel(0, 0), gpitest::kWhite);
+  EXPECT_EQ(canvas.Pel(5, 5), gpitest::kRed) << canvas.Picture(10, 10);
+}
+
 TEST(Colors, DefaultTableValues) {
   const std::pair<LONG, ULONG> cases[] = {
       {CLR_DEFAULT, 0x000000}, {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000},
@@ -121,33 +197,16 @@ TEST(Lines, PanelEdgeLinesStackWithoutOverlap) {
 }
 
 TEST(WindowSpace, DrawsAtItsOriginClippedToItsVisibleAreaAndMarksDirt) {
-  pmhost::Surface* surface = pmhost::CreateSurface(40, 30);
-  surface->dirty = RECTL{};
-  pmhost::PsTarget target;
-  target.surface = surface;
-  target.originX = 10;
-  target.originY = 5;
   // The window is 20 x 20, but a sibling above covers its right half.
-  target.visible = {RECTL{10, 5, 20, 25}};
-  HPS hps = pmhost::CreateWindowPS(target);
-
+  Canvas canvas(40, 30, 10, 5, {RECTL{10, 5, 20, 25}});
   RECTL whole{0, 0, 20, 20};
-  GpiFillRectIndex(hps, &whole, CLR_RED);
-  cairo_surface_flush(surface->image);
-  auto pel = [&](LONG x, LONG y) {
-    const unsigned char* data = cairo_image_surface_get_data(surface->image);
-    const int stride = cairo_image_surface_get_stride(surface->image);
-    return reinterpret_cast<const uint32_t*>(data + (surface->height - 1 - y) * stride)[x] &
-           0xFFFFFF;
-  };
+  GpiFillRectIndex(canvas.hps(), &whole, CLR_RED);
   for (LONG y = 0; y < 30; ++y)
     for (LONG x = 0; x < 40; ++x)
-      EXPECT_EQ(pel(x, y), (x >= 10 && x < 20 && y >= 5 && y < 25) ? 0xFF0000u : 0xCCCCCCu)
+      EXPECT_EQ(canvas.SurfacePel(x, y),
+                (x >= 10 && x < 20 && y >= 5 && y < 25) ? gpitest::kRed : gpitest::kPaleGray)
           << x << "," << y;
-  EXPECT_EQ(surface->dirty, (RECTL{10, 5, 20, 25}));
-
-  pmhost::DestroyWindowPS(hps);
-  pmhost::DestroySurface(surface);
+  EXPECT_EQ(canvas.surface()->dirty, (RECTL{10, 5, 20, 25}));
 }
 
 }  // namespace

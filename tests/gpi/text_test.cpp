@@ -68,6 +68,26 @@ TEST(Text, MeasuredWidthMatchesTheInkDrawn) {
   }
 }
 
+// A text laid out again at another start, as a panel redraws the same value, lands exactly where
+// the first layout, moved, would put it: the same places and the same pels.
+TEST(Text, ATextDrawnAgainElsewhereIsTheSameTextMoved) {
+  const char* text = "98.7 \xE9";
+  const std::vector<POINTL> first = Positions(Canvas(1, 1).hps(), {3, 5}, text);
+  const std::vector<POINTL> again = Positions(Canvas(1, 1).hps(), {10, 7}, text);
+  ASSERT_EQ(first.size(), again.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].x - first[i].x, 7) << i;
+    EXPECT_EQ(again[i].y - first[i].y, 2) << i;
+  }
+
+  Canvas a(60, 20), b(60, 20);
+  const POINTL at{3, 5}, moved{10, 7};
+  GpiCharStringAt(a.hps(), &at, LONG(std::strlen(text)), text);
+  GpiCharStringAt(b.hps(), &moved, LONG(std::strlen(text)), text);
+  for (LONG y = 0; y < 13; ++y)
+    for (LONG x = 0; x < 50; ++x) ASSERT_EQ(a.Pel(x, y), b.Pel(x + 7, y + 2)) << x << "," << y;
+}
+
 TEST(Text, HelvHasHelveticaMetricsNotTheWiderDefaultSans) {
   // Large enough that rounding advances to whole pels does not hide the difference.
   Canvas helv(10, 10, 0, 0, 1, "20.Helv");
