@@ -3,19 +3,27 @@
 # quiet: both run at once, so that every window of time is the same for both. Prints for each
 # window and each program the CPU seconds per minute and the context switches per second, the
 # ratio of the CPU figures, then the minimum and median of each, and peak resident memory and
-# proportional memory (PSS) at the end. Runs once as the calling user and, when that is root,
-# once more as an ordinary user (nobody), since the scheduling calls that root may make cost
-# differently from those an ordinary user is refused.
-#   bench/process/compare-wmclock.sh [build-dir] [seconds-per-window] [windows]
-# Needs wmclock: tools/install-deps --bench.
+# proportional memory (PSS) at the end. For pmshell also each thread's CPU microseconds per
+# second and context switches per second, per window and their median (threads by name: pmshell
+# the main thread, "tid N" the threads of the platform, pmshell-x11 the display thread). Runs
+# once as the calling user and, when that is root, once more as an ordinary user (nobody), since
+# the scheduling calls that root may make cost differently from those an ordinary user is refused.
+#   bench/process/compare-wmclock.sh [build-dir] [seconds-per-window] [windows] [syscalls]
+# With "syscalls", one more window traces pmshell's system calls (strace -f -c) and prints the
+# calls and failed calls per second of each; the tracing slows every call, so it comes after the
+# other figures and does not touch them.
+# Needs wmclock: tools/install-deps --bench (and strace for "syscalls").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 window=${2:-30}
 windows=${3:-5}
+syscalls=${4:-}
 bin=$PWD/$build/bin
 [[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "$0: build first: $bin has no pmshell" >&2; exit 1; }
 command -v wmclock >/dev/null || { echo "$0: wmclock is missing: run tools/install-deps --bench" >&2; exit 1; }
+[[ -z $syscalls || $syscalls == syscalls ]] || { echo "$0: the 4th argument is \"syscalls\" or nothing" >&2; exit 2; }
+[[ -z $syscalls ]] || command -v strace >/dev/null || { echo "$0: strace is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -43,8 +51,62 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 # Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# One line per thread: tid, name, run time in nanoseconds, context switches (tab-separated).
+# A thread that ends while it is read is left out; one that has the main thread's name but is
+# not the main thread is told apart by its id.
+threads() {
+  local t name ns cs main
+  main=$(cat /proc/"$1"/comm)
+  for t in /proc/"$1"/task/*; do
+    name=$(cat "$t/comm" 2>/dev/null) || continue
+    [[ ${t##*/} == "$1" || $name != "$main" ]] || name=$name/${t##*/}
+    ns=$(awk '{print $1}' "$t/schedstat" 2>/dev/null) || continue
+    cs=$(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status" 2>/dev/null) || continue
+    printf '%s\t%s\t%s\t%s\n' "${t##*/}" "$name" "$ns" "$cs"
+  done
+}
+sum_column() { awk -F'\t' -v c="$1" '{n += $c} END {printf "%d", n}' "$2"; }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 minimum() { sort -g | head -n 1; }
+
+# The per-thread rows as a table: a row per thread, a column per window, then the median.
+print_threads() {
+  echo "pmshell per thread: CPU us/s (context switches/s)"
+  awk -F'\t' -v windows="$windows" '
+    function median(list, count,   a, i, j, t) {
+      for (i = 1; i <= count; i++) a[i] = list[i]
+      for (i = 2; i <= count; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return count % 2 ? a[(count + 1) / 2] : (a[count / 2] + a[count / 2 + 1]) / 2
+    }
+    { if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 }
+      cpu[$2, $1] = $3; sw[$2, $1] = $4 }
+    END {
+      printf "%-14s", "thread"
+      for (w = 1; w <= windows; w++) printf " %16s", "window " w
+      printf " %16s\n", "median"
+      for (k = 1; k <= n; k++) {
+        name = order[k]
+        printf "%-14s", name
+        for (w = 1; w <= windows; w++) {
+          # A thread missing from a window (started or ended) counts as idle there.
+          c[w] = ((name, w) in cpu) ? cpu[name, w] : 0; s[w] = ((name, w) in sw) ? sw[name, w] : 0
+          printf " %16s", sprintf("%.1f (%.2f)", c[w], s[w])
+        }
+        printf " %16s\n", sprintf("%.1f (%.2f)", median(c, windows), median(s, windows))
+      }
+    }' "$1"
+}
+
+# One more window with strace counting pmshell's system calls: calls and failures per second.
+trace_syscalls() {
+  local pid=$1 out=$2
+  timeout -s INT "$window" strace -f -c -q -p "$pid" -o "$out" >/dev/null 2>&1 || true
+  echo "pmshell system calls over one $window s window under strace (calls/s, failed/s)"
+  awk -v d="$window" '
+    /^-/ || /% time/ || /total$/ || NF < 5 { next }
+    { name = $NF; calls = $4; errors = (NF == 6) ? $5 : 0
+      printf "  %-20s %8.2f %8.2f\n", name, calls / d, errors / d }' "$out"
+}
 
 # as USER|"" : runs both programs, measures, prints.
 measure() {
@@ -70,14 +132,27 @@ measure() {
 
   echo "== as $label: $windows windows of $window s"
   printf '%-8s %14s %14s %8s %12s %12s\n' window "pmshell cpu/m" "wmclock cpu/m" ratio "pmshell cs/s" "wmclock cs/s"
-  local rows=$work/rows-$label
+  local rows=$work/rows-$label threadRows=$work/thread-rows-$label
   : >"$rows"
+  : >"$threadRows"
   for i in $(seq "$windows"); do
     local c0 w0 s0 t0
-    c0=$(cpu_ns "$shell"); w0=$(cpu_ns "$clock"); s0=$(switches "$shell"); t0=$(switches "$clock")
+    # pmshell's totals come from the same reading as its thread rows, so that they add up.
+    threads "$shell" >"$work/threads0"
+    w0=$(cpu_ns "$clock"); t0=$(switches "$clock")
     sleep "$window"
     local c1 w1 s1 t1
-    c1=$(cpu_ns "$shell"); w1=$(cpu_ns "$clock"); s1=$(switches "$shell"); t1=$(switches "$clock")
+    w1=$(cpu_ns "$clock"); t1=$(switches "$clock")
+    threads "$shell" >"$work/threads1"
+    c0=$(sum_column 3 "$work/threads0"); s0=$(sum_column 4 "$work/threads0")
+    c1=$(sum_column 3 "$work/threads1"); s1=$(sum_column 4 "$work/threads1")
+    # window, thread name, CPU us/s, cs/s; threads of one name are added up.
+    awk -F'\t' -v i="$i" -v d="$window" '
+      NR == FNR { ns[$1] = $3; cs[$1] = $4; next }
+      { if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 }
+        cpu[$2] += ($3 - ns[$1]) / 1e3 / d; sw[$2] += ($4 - cs[$1]) / d }
+      END { for (k = 1; k <= n; k++) printf "%s\t%s\t%.1f\t%.2f\n", i, order[k], cpu[order[k]], sw[order[k]] }
+    ' "$work/threads0" "$work/threads1" >>"$threadRows"
     awk -v i="$i" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v t=$((t1 - t0)) \
         -v d="$window" 'BEGIN {
       pc = c / 1e9 * 60 / d; wc = w / 1e9 * 60 / d
@@ -89,6 +164,7 @@ measure() {
     printf '%-14s min %.4f  median %.4f\n' "${names[col - 2]}" \
       "$(awk -v c=$col '{print $c}' "$rows" | minimum)" "$(awk -v c=$col '{print $c}' "$rows" | median)"
   done
+  print_threads "$threadRows"
   for p in "$shell" "$clock"; do
     local name hwm pss
     name=$(cat /proc/"$p"/comm)
@@ -98,6 +174,7 @@ measure() {
       printf "%-8s peak resident %.2f MiB, PSS %.2f MiB\n", n, h / 1024, p / 1024
     }'
   done
+  [[ -z $syscalls ]] || trace_syscalls "$shell" "$work/strace-$label"
   kill "$shell" "$clock" 2>/dev/null || true
   wait "$shell" "$clock" 2>/dev/null || true
 }
