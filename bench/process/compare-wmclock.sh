@@ -14,6 +14,7 @@
 # other figures and does not touch them.
 # Needs wmclock: tools/install-deps --bench (and strace for "syscalls").
 set -euo pipefail
+source "$(dirname "$0")/process-figures.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 window=${2:-30}
@@ -47,55 +48,6 @@ display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-
-# Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
-# One line per thread: tid, name, run time in nanoseconds, context switches (tab-separated).
-# A thread that ends while it is read is left out; one that has the main thread's name but is
-# not the main thread is told apart by its id.
-threads() {
-  local t name ns cs main
-  main=$(cat /proc/"$1"/comm)
-  for t in /proc/"$1"/task/*; do
-    name=$(cat "$t/comm" 2>/dev/null) || continue
-    [[ ${t##*/} == "$1" || $name != "$main" ]] || name=$name/${t##*/}
-    ns=$(awk '{print $1}' "$t/schedstat" 2>/dev/null) || continue
-    cs=$(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status" 2>/dev/null) || continue
-    printf '%s\t%s\t%s\t%s\n' "${t##*/}" "$name" "$ns" "$cs"
-  done
-}
-sum_column() { awk -F'\t' -v c="$1" '{n += $c} END {printf "%d", n}' "$2"; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-minimum() { sort -g | head -n 1; }
-
-# The per-thread rows as a table: a row per thread, a column per window, then the median.
-print_threads() {
-  echo "pmshell per thread: CPU us/s (context switches/s)"
-  awk -F'\t' -v windows="$windows" '
-    function median(list, count,   a, i, j, t) {
-      for (i = 1; i <= count; i++) a[i] = list[i]
-      for (i = 2; i <= count; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-      return count % 2 ? a[(count + 1) / 2] : (a[count / 2] + a[count / 2 + 1]) / 2
-    }
-    { if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 }
-      cpu[$2, $1] = $3; sw[$2, $1] = $4 }
-    END {
-      printf "%-14s", "thread"
-      for (w = 1; w <= windows; w++) printf " %16s", "window " w
-      printf " %16s\n", "median"
-      for (k = 1; k <= n; k++) {
-        name = order[k]
-        printf "%-14s", name
-        for (w = 1; w <= windows; w++) {
-          # A thread missing from a window (started or ended) counts as idle there.
-          c[w] = ((name, w) in cpu) ? cpu[name, w] : 0; s[w] = ((name, w) in sw) ? sw[name, w] : 0
-          printf " %16s", sprintf("%.1f (%.2f)", c[w], s[w])
-        }
-        printf " %16s\n", sprintf("%.1f (%.2f)", median(c, windows), median(s, windows))
-      }
-    }' "$1"
-}
 
 # One more window with strace counting pmshell's system calls: calls and failures per second.
 trace_syscalls() {
@@ -146,13 +98,7 @@ measure() {
     threads "$shell" >"$work/threads1"
     c0=$(sum_column 3 "$work/threads0"); s0=$(sum_column 4 "$work/threads0")
     c1=$(sum_column 3 "$work/threads1"); s1=$(sum_column 4 "$work/threads1")
-    # window, thread name, CPU us/s, cs/s; threads of one name are added up.
-    awk -F'\t' -v i="$i" -v d="$window" '
-      NR == FNR { ns[$1] = $3; cs[$1] = $4; next }
-      { if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 }
-        cpu[$2] += ($3 - ns[$1]) / 1e3 / d; sw[$2] += ($4 - cs[$1]) / d }
-      END { for (k = 1; k <= n; k++) printf "%s\t%s\t%.1f\t%.2f\n", i, order[k], cpu[order[k]], sw[order[k]] }
-    ' "$work/threads0" "$work/threads1" >>"$threadRows"
+    thread_rows "$i" "$window" "$work/threads0" "$work/threads1" >>"$threadRows"
     awk -v i="$i" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v t=$((t1 - t0)) \
         -v d="$window" 'BEGIN {
       pc = c / 1e9 * 60 / d; wc = w / 1e9 * 60 / d
@@ -164,7 +110,7 @@ measure() {
     printf '%-14s min %.4f  median %.4f\n' "${names[col - 2]}" \
       "$(awk -v c=$col '{print $c}' "$rows" | minimum)" "$(awk -v c=$col '{print $c}' "$rows" | median)"
   done
-  print_threads "$threadRows"
+  print_threads "$threadRows" "$windows"
   for p in "$shell" "$clock"; do
     local name hwm pss
     name=$(cat /proc/"$p"/comm)
