@@ -167,7 +167,11 @@ class LiveDesktop {
     // Drive letters given to mount points are remembered in the platform's home; the user's
     // own is left alone.
     std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-live-XXXXXX").string();
-    home_ = mkdtemp(pattern.data());
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error_ = "cannot make a folder for the platform's home in " + pattern;
+      return;
+    }
+    home_ = pattern;
     setenv("PMSHELL_HOME", home_.c_str(), 1);
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -192,7 +196,7 @@ class LiveDesktop {
     pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
     server_.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
   }
 
   std::filesystem::path home_;
