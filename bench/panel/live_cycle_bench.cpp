@@ -12,6 +12,7 @@
 // thread's sleep lets it finish.
 // BM_LiveCycleRealWindow: ten cycles with the real 999 ms window, the real readings and clock;
 // cpu_s_per_min is the figure that bench/process/compare-wmclock.sh measures for pmshell.
+// BM_LiveCycleSteps: the same, one step at a time, with the update thread's CPU time per step.
 //
 // The CPU column and the counters are CPU time of the whole process (all threads) per cycle:
 // process_us, and its parts update_us (the benchmark's thread), shell_us, x11_us (the display
@@ -279,18 +280,60 @@ void NextSecond(DATETIME* now) {
   now->hours = static_cast<UCHAR>((now->hours + 1) % 24);
 }
 
-// What PublishCycleReadings does, with the clock reading given instead of read, so that the
-// lamps advance however fast the cycles follow each other.
-void PublishAt(LONG cpuReading, const DATETIME& now) {
-  {
-    std::lock_guard lock(GaugeLock);
-    RedrawMask.store(0, std::memory_order_relaxed);
-    ApplyCpuReading(cpuReading);
-    UpdateFreeMemory();
-    UpdateSwapFileSize();
-    UpdateDriveSpace();
+// The steps of a cycle in their order, for the update thread's CPU time in each.
+enum Step {
+  kDraw,
+  kToTimeCritical,
+  kOpenWindow,
+  kWindow,
+  kCloseWindow,
+  kToRegular,
+  kCpuText,
+  kMemory,
+  kSwap,
+  kDrives,
+  kClock,
+  kStepCount
+};
+constexpr const char* kStepNames[kStepCount] = {
+    "draw_us",     "to_time_critical_us", "open_us", "window_us", "close_us", "to_regular_us",
+    "cpu_text_us", "memory_us",           "swap_us", "drives_us", "clock_us"};
+
+// Adds the calling thread's CPU time since the last lap to a step. One that is off costs nothing,
+// so that the cycles it is handed to run as they would without it.
+class StepClock {
+ public:
+  explicit StepClock(bool on) : on_(on) { Restart(); }
+  void Restart() {
+    if (on_) last_ = panelbench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   }
-  DrawClockAt(now);
+  void Lap(Step step) {
+    if (!on_) return;
+    const double now = panelbench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    spent_[step] += now - last_;
+    last_ = now;
+  }
+  double spent(Step step) const { return spent_[step]; }
+
+ private:
+  bool on_;
+  double last_ = 0;
+  double spent_[kStepCount] = {};
+};
+
+// What PublishCycleReadings does before it draws the clock, so that the clock can be drawn at a
+// given reading of the wall clock instead, and its steps be timed.
+void PublishReadings(LONG cpuReading, StepClock* clock) {
+  std::lock_guard lock(GaugeLock);
+  RedrawMask.store(0, std::memory_order_relaxed);
+  ApplyCpuReading(cpuReading);
+  clock->Lap(kCpuText);
+  UpdateFreeMemory();
+  clock->Lap(kMemory);
+  UpdateSwapFileSize();
+  clock->Lap(kSwap);
+  UpdateDriveSpace();
+  clock->Lap(kDrives);
 }
 
 // A measuring window of no length. False keeps RunUpdateCycle from publishing its own reading
@@ -305,10 +348,13 @@ void BM_LiveCycleBackToBack(benchmark::State& state) {
   DATETIME now;
   DosGetDateTime(&now);
   unsigned long cycle = 0;
+  StepClock untimed(false);
   auto runCycle = [&] {
     const unsigned long painted = ClockPaintsSoFar();
     RunUpdateCycle(&NoWindow);
-    PublishAt(kLoadReadings[++cycle % 2], now);
+    // The lamps advance however fast the cycles follow each other.
+    PublishReadings(kLoadReadings[++cycle % 2], &untimed);
+    DrawClockAt(now);
     NextSecond(&now);
     return WaitForClockPaints(painted + 1);
   };
@@ -354,6 +400,52 @@ void BM_LiveCycleRealWindow(benchmark::State& state) {
   meter.Report(state, true);
 }
 BENCHMARK(BM_LiveCycleRealWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Iterations(10);
+
+// RunUpdateCycle's steps one by one, in its order, with the real window, readings and clock:
+// the update thread's CPU time in each step of a cycle (the reading of the thread's clock between
+// the steps adds about a microsecond to each), beside the figures of the whole process.
+void BM_LiveCycleSteps(benchmark::State& state) {
+  LiveDesktop* desktop = DesktopFor(state);
+  if (desktop == nullptr) return;
+  RunUpdateCycle(&WaitOutWindow);
+
+  const unsigned long painted = ClockPaintsSoFar();
+  StepClock clock(true);
+  const CycleMeter meter(desktop->shellTid());
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    clock.Restart();
+    DrawChangedGauges();
+    clock.Lap(kDraw);
+    DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -31, 0);
+    clock.Lap(kToTimeCritical);
+    MeasuringWindow window;
+    OpenMeasuringWindow(&window);
+    clock.Lap(kOpenWindow);
+    WaitOutWindow();
+    clock.Lap(kWindow);
+    CloseMeasuringWindow(&window);
+    clock.Lap(kCloseWindow);
+    DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 0);
+    clock.Lap(kToRegular);
+    PublishReadings(CpuReadingOf(window), &clock);
+    DrawClock();
+    clock.Lap(kClock);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  WaitForClockPaints(painted + state.iterations());
+  meter.Report(state, true);
+  for (int step = 0; step < kStepCount; ++step) {
+    state.counters[kStepNames[step]] =
+        clock.spent(static_cast<Step>(step)) * 1e6 / static_cast<double>(state.iterations());
+  }
+}
+BENCHMARK(BM_LiveCycleSteps)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseManualTime()
