@@ -8,8 +8,12 @@
 // BM_LiveCycleBackToBack: cycles with a measuring window of no length, the work of a cycle alone.
 // A second passes every cycle (the lamps advance, a new minute redraws everything) and the
 // processor load alternates between two readings, so the load text changes every cycle as it
-// does on a live machine. Each cycle waits for the shell thread's paint, as the real update
-// thread's sleep lets it finish.
+// does on a live machine. With overlap:1 the window of each cycle waits for the shell thread's
+// paint of the clock that the cycle before asked for, as in the process, where that paint runs
+// beside the drawing at the top of the next cycle and the window's sleep lets it finish; the two
+// contend for the window's surface and the X connection, and what that costs depends on whether
+// the other processor is free. With overlap:0 each cycle waits for its paint before the next one
+// starts: the work alone, steadier from run to run.
 // BM_LiveCycleRealWindow: ten cycles with the real 999 ms window, the real readings and clock;
 // cpu_s_per_min is the figure that bench/process/compare-wmclock.sh measures for pmshell.
 // BM_LiveCycleSteps: the same, one step at a time, with the update thread's CPU time per step.
@@ -336,41 +340,55 @@ void PublishReadings(LONG cpuReading, StepClock* clock) {
   clock->Lap(kDrives);
 }
 
-// A measuring window of no length. False keeps RunUpdateCycle from publishing its own reading
-// of it; the benchmark publishes instead.
-bool NoWindow() {
+// The clock paints asked for so far, and whether each came.
+unsigned long PaintsAskedFor = 0;
+bool PaintsCame = true;
+
+// A measuring window without a timed sleep: it only waits for the clock paint that the last
+// cycle asked for. The real window's sleep is where that paint finishes too, after it has run
+// beside the drawing at the top of the cycle. False keeps RunUpdateCycle from publishing its own
+// reading; the benchmark publishes instead.
+bool PaintWindow() {
+  PaintsCame = WaitForClockPaints(PaintsAskedFor) && PaintsCame;
   return false;
 }
 
 void BM_LiveCycleBackToBack(benchmark::State& state) {
   LiveDesktop* desktop = DesktopFor(state);
   if (desktop == nullptr) return;
+  const bool overlap = state.range(0) != 0;
   DATETIME now;
   DosGetDateTime(&now);
   unsigned long cycle = 0;
   StepClock untimed(false);
   auto runCycle = [&] {
-    const unsigned long painted = ClockPaintsSoFar();
-    RunUpdateCycle(&NoWindow);
+    RunUpdateCycle(&PaintWindow);
     // The lamps advance however fast the cycles follow each other.
     PublishReadings(kLoadReadings[++cycle % 2], &untimed);
+    PaintsAskedFor = ClockPaintsSoFar() + 1;
     DrawClockAt(now);
     NextSecond(&now);
-    return WaitForClockPaints(painted + 1);
+    if (!overlap) PaintWindow();
   };
   // The first cycles draw everything once.
   for (int i = 0; i < 3; ++i) runCycle();
 
   const CycleMeter meter(desktop->shellTid());
-  for (auto _ : state) {
-    if (!runCycle()) {
-      state.SkipWithError("the shell thread did not paint the clock");
-      return;
-    }
+  for (auto _ : state) runCycle();
+  // The last cycle's paint belongs to it.
+  PaintWindow();
+  if (!PaintsCame) {
+    state.SkipWithError("the shell thread did not paint the clock");
+    return;
   }
   meter.Report(state, false);
 }
-BENCHMARK(BM_LiveCycleBackToBack)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LiveCycleBackToBack)
+    ->ArgName("overlap")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // The update thread's own window: a timed wait on a condition that nothing signals here.
 bool WaitOutWindow() {
