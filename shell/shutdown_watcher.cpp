@@ -1,6 +1,7 @@
 #include "shell/shutdown_watcher.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -48,6 +49,7 @@ ShutdownWatcher::~ShutdownWatcher() {
 }
 
 void ShutdownWatcher::Watch(HMQ queue, long seconds) {
+  pthread_setname_np(pthread_self(), "pmshell-signals");  // for per-thread figures
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
   pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};

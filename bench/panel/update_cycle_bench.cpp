@@ -1,6 +1,13 @@
 // One quiet cycle of the update loop without its 999 ms window: the drawing of an empty redraw
 // mask, the priority changes, the idle and timer readings, the meter's arithmetic, the polls of
 // memory, swap file and drives, and the clock, on a machine where nothing changes.
+//
+// What it leaves out, so that its figure is far below what the process spends per cycle: it runs
+// on the headless display (nothing is put on a screen) and the simulated machine with a frozen
+// clock and a fixed load reading, so nothing is ever drawn (no load text, no seconds lamp, no
+// paint of the clock window, which has no shell thread to wake), and the cycles run hot, without
+// the sleep after which the caches are cold. live_cycle_bench.cpp measures the cycle as the
+// process runs it.
 #include <benchmark/benchmark.h>
 
 #include "bench_setup.h"

@@ -3,19 +3,28 @@
 # quiet: both run at once, so that every window of time is the same for both. Prints for each
 # window and each program the CPU seconds per minute and the context switches per second, the
 # ratio of the CPU figures, then the minimum and median of each, and peak resident memory and
-# proportional memory (PSS) at the end. Runs once as the calling user and, when that is root,
-# once more as an ordinary user (nobody), since the scheduling calls that root may make cost
-# differently from those an ordinary user is refused.
-#   bench/process/compare-wmclock.sh [build-dir] [seconds-per-window] [windows]
-# Needs wmclock: tools/install-deps --bench.
+# proportional memory (PSS) at the end. For pmshell also each thread's CPU microseconds per
+# second and context switches per second, per window and their median (threads by name: pmshell
+# the main thread, "tid N" the threads of the platform, pmshell-x11 the display thread). Runs
+# once as the calling user and, when that is root, once more as an ordinary user (nobody), since
+# the scheduling calls that root may make cost differently from those an ordinary user is refused.
+#   bench/process/compare-wmclock.sh [build-dir] [seconds-per-window] [windows] [syscalls]
+# With "syscalls", one more window traces pmshell's system calls (strace -f -c) and prints the
+# calls and failed calls per second of each; the tracing slows every call, so it comes after the
+# other figures and does not touch them.
+# Needs wmclock: tools/install-deps --bench (and strace for "syscalls").
 set -euo pipefail
+source "$(dirname "$0")/process-figures.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 window=${2:-30}
 windows=${3:-5}
+syscalls=${4:-}
 bin=$PWD/$build/bin
 [[ -x $bin/pmshell && -f $bin/wplumars.dll ]] || { echo "$0: build first: $bin has no pmshell" >&2; exit 1; }
 command -v wmclock >/dev/null || { echo "$0: wmclock is missing: run tools/install-deps --bench" >&2; exit 1; }
+[[ -z $syscalls || $syscalls == syscalls ]] || { echo "$0: the 4th argument is \"syscalls\" or nothing" >&2; exit 2; }
+[[ -z $syscalls ]] || command -v strace >/dev/null || { echo "$0: strace is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -40,11 +49,16 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-minimum() { sort -g | head -n 1; }
+# One more window with strace counting pmshell's system calls: calls and failures per second.
+trace_syscalls() {
+  local pid=$1 out=$2
+  timeout -s INT "$window" strace -f -c -q -p "$pid" -o "$out" >/dev/null 2>&1 || true
+  echo "pmshell system calls over one $window s window under strace (calls/s, failed/s)"
+  awk -v d="$window" '
+    /^-/ || /% time/ || /total$/ || NF < 5 { next }
+    { name = $NF; calls = $4; errors = (NF == 6) ? $5 : 0
+      printf "  %-20s %8.2f %8.2f\n", name, calls / d, errors / d }' "$out"
+}
 
 # as USER|"" : runs both programs, measures, prints.
 measure() {
@@ -70,14 +84,21 @@ measure() {
 
   echo "== as $label: $windows windows of $window s"
   printf '%-8s %14s %14s %8s %12s %12s\n' window "pmshell cpu/m" "wmclock cpu/m" ratio "pmshell cs/s" "wmclock cs/s"
-  local rows=$work/rows-$label
+  local rows=$work/rows-$label threadRows=$work/thread-rows-$label
   : >"$rows"
+  : >"$threadRows"
   for i in $(seq "$windows"); do
     local c0 w0 s0 t0
-    c0=$(cpu_ns "$shell"); w0=$(cpu_ns "$clock"); s0=$(switches "$shell"); t0=$(switches "$clock")
+    # pmshell's totals come from the same reading as its thread rows, so that they add up.
+    threads "$shell" >"$work/threads0"
+    w0=$(cpu_ns "$clock"); t0=$(switches "$clock")
     sleep "$window"
     local c1 w1 s1 t1
-    c1=$(cpu_ns "$shell"); w1=$(cpu_ns "$clock"); s1=$(switches "$shell"); t1=$(switches "$clock")
+    w1=$(cpu_ns "$clock"); t1=$(switches "$clock")
+    threads "$shell" >"$work/threads1"
+    c0=$(sum_column 3 "$work/threads0"); s0=$(sum_column 4 "$work/threads0")
+    c1=$(sum_column 3 "$work/threads1"); s1=$(sum_column 4 "$work/threads1")
+    thread_rows "$i" "$window" "$work/threads0" "$work/threads1" >>"$threadRows"
     awk -v i="$i" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) -v t=$((t1 - t0)) \
         -v d="$window" 'BEGIN {
       pc = c / 1e9 * 60 / d; wc = w / 1e9 * 60 / d
@@ -89,6 +110,7 @@ measure() {
     printf '%-14s min %.4f  median %.4f\n' "${names[col - 2]}" \
       "$(awk -v c=$col '{print $c}' "$rows" | minimum)" "$(awk -v c=$col '{print $c}' "$rows" | median)"
   done
+  print_threads "$threadRows" "$windows"
   for p in "$shell" "$clock"; do
     local name hwm pss
     name=$(cat /proc/"$p"/comm)
@@ -98,6 +120,7 @@ measure() {
       printf "%-8s peak resident %.2f MiB, PSS %.2f MiB\n", n, h / 1024, p / 1024
     }'
   done
+  [[ -z $syscalls ]] || trace_syscalls "$shell" "$work/strace-$label"
   kill "$shell" "$clock" 2>/dev/null || true
   wait "$shell" "$clock" 2>/dev/null || true
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Whole-process figures of pmshell with the panel on a real X server (Xvfb) and the real machine,
-# quiet: CPU seconds per minute, peak resident memory and context switches per second.
+# quiet: CPU seconds per minute, peak resident memory and context switches per second, then each
+# thread's CPU microseconds and context switches per second.
 #   bench/process/measure-pmshell.sh [build-dir] [seconds] [mail]
 # With "mail", the library runs from a scratch folder that is drive C:, watching a mailbox there
 # that already holds mail, so the mail notice's animation loops all the time.
+source "$(dirname "$0")/process-figures.sh"
 source "$(dirname "$0")/built-pmshell.sh"
 mode=${3:-quiet}
 
@@ -35,12 +37,11 @@ fi
 shell=$!
 sleep 5  # let start-up and the first full redraw pass before measuring
 
-# Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
-cpu() { cat /proc/$shell/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
-switches() { cat /proc/$shell/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
-cpu0=$(cpu); sw0=$(switches)
+threads $shell >"$work/threads0"
 sleep "$seconds"
-cpu1=$(cpu); sw1=$(switches)
+threads $shell >"$work/threads1"
+cpu0=$(sum_column 3 "$work/threads0"); sw0=$(sum_column 4 "$work/threads0")
+cpu1=$(sum_column 3 "$work/threads1"); sw1=$(sum_column 4 "$work/threads1")
 hwm=$(awk '/VmHWM/ {print $2}' "/proc/$shell/status")
 
 awk -v c=$((cpu1 - cpu0)) -v s="$seconds" -v w=$((sw1 - sw0)) -v h="$hwm" 'BEGIN {
@@ -48,3 +49,5 @@ awk -v c=$((cpu1 - cpu0)) -v s="$seconds" -v w=$((sw1 - sw0)) -v h="$hwm" 'BEGIN
   printf "peak resident memory:   %.2f MiB\n", h / 1024
   printf "context switches/s:     %.2f\n", w / s
 }'
+thread_rows 1 "$seconds" "$work/threads0" "$work/threads1" >"$work/thread-rows"
+print_threads "$work/thread-rows" 1

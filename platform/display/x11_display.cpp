@@ -225,6 +225,7 @@ class X11Display final : public DisplayDriver {
   }
 
   void Run() {
+    pthread_setname_np(pthread_self(), "pmshell-x11");  // for per-thread figures
     ::Display* dpy = out_->display();
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     bool readable = true;  // at start, whatever opening the connection left behind

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "kernel/doscalls.h"
 #include "kernel/thread_priority.h"
@@ -81,6 +82,9 @@ void* Start(void* raw) {
   std::shared_ptr<ThreadRecord> record(*static_cast<std::shared_ptr<ThreadRecord>*>(raw));
   delete static_cast<std::shared_ptr<ThreadRecord>*>(raw);
   t_self = record;
+  // Per-thread figures (top -H, /proc/PID/task) tell the platform's threads apart by this name.
+  const std::string name = "tid " + std::to_string(record->tid);
+  pthread_setname_np(pthread_self(), name.c_str());
   {
     std::unique_lock lock(record->mutex);
     record->linuxTid = gettid();

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -547,6 +549,20 @@ TEST_F(X11DisplayTest, TheClipboardCarriesTextBothWaysBetweenUsAndAnotherClient)
   EXPECT_EQ(read, theirs);
   XDestroyWindow(x_, other);
   XSync(x_, False);
+}
+
+// Per-thread figures of a process (top -H, /proc/PID/task) tell the display thread apart by its
+// name.
+TEST_F(X11DisplayTest, TheDisplayThreadIsNamed) {
+  pmhost::SettleDisplay();  // the thread has run
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.push_back(name);
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "pmshell-x11"), 1)
+      << testing::PrintToString(names);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -7,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "kernel/doscalls.h"
@@ -21,10 +23,12 @@ struct Report {
   TID id = 0;
   int policy = -1;
   int nice = 0;
+  char name[16] = {};
 
   void Finish(TID tid) {
     std::lock_guard lock(mutex);
     id = tid;
+    pthread_getname_np(pthread_self(), name, sizeof name);
     policy = sched_getscheduler(0);
     nice = getpriority(PRIO_PROCESS, 0);
     done = true;
@@ -71,6 +75,8 @@ TEST_F(ThreadsTest, ASuspendedThreadRunsOnlyAfterItIsResumed) {
   EXPECT_EQ(g_runs.load(), 1);
   EXPECT_EQ(report_.id, tid);
   EXPECT_EQ(report_.policy, SCHED_IDLE);
+  // Per-thread figures of a process tell its threads apart by this name.
+  EXPECT_EQ(std::string(report_.name), "tid " + std::to_string(tid));
 }
 
 TEST_F(ThreadsTest, AThreadCreatedReadyRunsAtOnceWithAUsableStack) {
