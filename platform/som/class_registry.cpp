@@ -150,13 +150,14 @@ std::string ClassRegistryPath() {
 
 bool ReadClassRegistry(ClassRegistry* registry, std::string* error) {
   std::string path = ClassRegistryPath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
+  std::string text;
+  const kernel::WholeFileRead read = kernel::ReadWholeFile(path, &text);
+  // No registry yet (nothing was ever registered) is an empty one.
+  if (read == kernel::WholeFileRead::kCannotOpen && (errno == ENOENT || errno == ENOTDIR)) {
     *registry = {};
     return true;
   }
-  std::string text;
-  if (kernel::ReadWholeFile(path, &text) != kernel::WholeFileRead::kRead) {
+  if (read != kernel::WholeFileRead::kRead) {
     *error = SystemError("cannot read", path);
     return false;
   }
