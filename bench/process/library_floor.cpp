@@ -1,9 +1,9 @@
-// The least that the panel needs of its libraries, with nothing of ours: a C++ program that opens
-// the X display, makes one window, draws text through fontconfig and FreeType with Cairo into a
-// 24-bit image and puts it on the window with XShm (XPutImage where the server has no shared
-// memory). Like the panel, it asks X for the monitors and draws on a thread of its own. It prints
-// its own peak resident memory and proportional memory, so that pmshell's figures can be split into
-// what the libraries cost by themselves and what is ours.
+// The least that the panel needs of its libraries, with nothing of ours: a C++ program that
+// opens the X display, makes one window, draws text through fontconfig and FreeType and a pie
+// sector with Cairo into a 24-bit image and puts it on the window with XShm (XPutImage where the
+// server has no shared memory). Like the panel, it asks X for the monitors and draws on a thread
+// of its own. It prints its own peak resident memory and proportional memory, so that pmshell's
+// figures can be split into what the libraries cost by themselves and what is ours.
 //   library_floor [seconds]   (stays that long, redrawing once a second; default 3)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -50,7 +50,16 @@ void Draw(cairo_surface_t* image, cairo_font_face_t* face, int round) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 10.67);
+  // A gauge's pie sector and its outline, as the panel draws them.
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_move_to(cr, 380, 40);
+  cairo_arc(cr, 380, 40, 30, 0, 0.1 * (round % 60));
+  cairo_close_path(cr);
+  cairo_fill(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_arc(cr, 380.5, 40.5, 30, 0, 6.283185307179586);
+  cairo_stroke(cr);
   const std::string text = "12:07:" + std::to_string(10 + round % 50) + "  CPU 12%  Mem 123.4M";
   cairo_move_to(cr, 4, 20);
   cairo_show_text(cr, text.c_str());
