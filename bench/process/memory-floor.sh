@@ -18,15 +18,18 @@ xvfb=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display
 
-"$bin/library_floor" "$seconds"
+floor=$("$bin/library_floor" "$seconds")
+echo "$floor"
 
 (cd "$bin" && ./setclass -r >/dev/null)
 "$bin/pmshell" >/dev/null 2>&1 &
 shell=$!
 sleep $((5 + seconds))  # start-up and the first full redraw, then as long as the floor ran
 awk -v h="$(awk '/VmHWM/ {print $2}' /proc/$shell/status)" \
-    -v p="$(awk '/^Pss:/ {print $2}' /proc/$shell/smaps_rollup)" 'BEGIN {
+    -v p="$(awk '/^Pss:/ {print $2}' /proc/$shell/smaps_rollup)" \
+    -v f="$(sed -E 's/.*peak resident ([0-9.]+) MiB.*/\1/' <<<"$floor")" 'BEGIN {
   printf "pmshell:       peak resident %.2f MiB, PSS %.2f MiB\n", h / 1024, p / 1024
+  printf "pmshell above the floor: %.2f MiB of peak\n", h / 1024 - f
 }'
 grep -E '^(RssAnon|RssFile|RssShmem)' /proc/$shell/status
 echo "resident and proportional kB by mapping:"
