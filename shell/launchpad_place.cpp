@@ -1,11 +1,12 @@
 #include "shell/launchpad_place.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 
 #include "kernel/doscalls.h"
+#include "kernel/whole_file.h"
 
 namespace shell {
 namespace {
@@ -28,26 +29,27 @@ std::string PlaceFilePath() {
 }
 
 std::optional<POINTL> ReadPlace(const std::string& path) {
-  std::ifstream in(path);
-  long x, y;
-  if (!(in >> x >> y)) return std::nullopt;
-  return POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
+  std::string text;
+  if (pmhost::kernel::ReadWholeFile(path, &text) != pmhost::kernel::WholeFileRead::kRead) {
+    return std::nullopt;
+  }
+  // Two whole numbers, each after any blanks; what follows them does not matter.
+  long xy[2];
+  const char* at = text.c_str();
+  for (long& value : xy) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(at, &end, 10);
+    if (end == at || errno == ERANGE) return std::nullopt;
+    at = end;
+  }
+  return POINTL{static_cast<LONG>(xy[0]), static_cast<LONG>(xy[1])};
 }
 
 bool WritePlace(const std::string& path, POINTL pad) {
-  const std::string temporary = path + ".tmp";
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << pad.x << ' ' << pad.y << '\n';
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld %ld\n", static_cast<long>(pad.x), static_cast<long>(pad.y));
+  return pmhost::kernel::WriteFileReplacing(path, text);
 }
 
 RECTL MonitorHolding(const RECTL& area, const std::vector<RECTL>& monitors) {

@@ -1,5 +1,7 @@
 // The Workplace Shell stand-in: shows a LaunchPad whose class may be replaced by a registered one,
 // and calls the class's methods at the moments of a LaunchPad's life.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,9 @@ bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for all threads: the display and update threads allocate little and
+  // seldom, and an arena of their own each would keep about 100 kB more resident for it.
+  mallopt(M_ARENA_MAX, 1);
   shell::BlockShutdownSignals();
   // A display whose server has gone must not end the shell by a write into its dead socket:
   // the display notices the loss and the shell ends in order.

@@ -151,7 +151,7 @@ class X11Display final : public DisplayDriver {
       for (std::uint32_t hwnd : windows) {
         auto it = shown_.find(hwnd);
         if (it != shown_.end() && it->second.surface) {
-          put = out_->Flush(it->second.x, it->second.surface.get(), false) || put;
+          put = FlushShown(it->second, false) || put;
         } else {
           missed = true;  // not shown yet: the display thread shows all of it when it is
         }
@@ -202,6 +202,9 @@ class X11Display final : public DisplayDriver {
     X11Window* x = nullptr;
     std::shared_ptr<Surface> surface;
     LONG cy = 0;  // height in pels, to turn X rows into the platform's rows
+    // A hidden window has no pels on the screen, so it gets no image (and no shared memory)
+    // until it is shown; showing it puts all of it.
+    bool mapped = false;
   };
 
   // Moves the windows that other threads handed to the releasing thread into `windows`; false
@@ -210,6 +213,12 @@ class X11Display final : public DisplayDriver {
     std::lock_guard<std::mutex> guard(lock_);
     windows->swap(handedOver_);
     return !windows->empty();
+  }
+
+  // Puts the window's dirty area, or all of it, when it is on the screen; false when nothing
+  // was put.
+  bool FlushShown(Shown& s, bool all) {
+    return s.mapped && s.surface && out_->Flush(s.x, s.surface.get(), all);
   }
 
   // Caller holds lock_.
@@ -249,9 +258,7 @@ class X11Display final : public DisplayDriver {
         HandleXEvents(readable, &input);
         clipboard_->Pump();
         ApplyRequests();
-        for (auto& [hwnd, shown] : shown_) {
-          if (shown.surface) out_->Flush(shown.x, shown.surface.get(), false);
-        }
+        for (auto& [hwnd, shown] : shown_) FlushShown(shown, false);
         // Only Settle() needs a round trip, so that what was put is on the screen when it
         // returns; otherwise sending the requests is enough.
         if (sync) {
@@ -352,8 +359,8 @@ class X11Display final : public DisplayDriver {
       if (e.decorChanged) out_->SetUndecorated(s.x, e.undecorated);
       if (e.aboveChanged) out_->SetAbove(s.x, e.above);
       if (e.titleChanged) out_->SetTitle(s.x, e.title);
-      if (e.placeChanged || e.created) out_->Place(s.x, e.place);
-      if ((e.showAll || e.created) && s.surface) out_->Flush(s.x, s.surface.get(), true);
+      if (e.placeChanged || e.created) s.mapped = out_->Place(s.x, e.place);
+      if (e.showAll || e.created) FlushShown(s, true);
     }
   }
 
@@ -407,7 +414,7 @@ class X11Display final : public DisplayDriver {
       int scale = out_->scale();
       switch (ev.type) {
         case Expose:
-          if (s.surface && ev.xexpose.count == 0) out_->Flush(s.x, s.surface.get(), true);
+          if (ev.xexpose.count == 0) FlushShown(s, true);
           break;
         case ButtonPress:
         case ButtonRelease: {

@@ -176,7 +176,7 @@ void X11Output::DestroyWindow(X11Window* w) {
   delete w;
 }
 
-void X11Output::Place(X11Window* w, const TopLevelPlace& place) {
+bool X11Output::Place(X11Window* w, const TopLevelPlace& place) {
   int width = std::max<LONG>(place.cx, 1) * scale_;
   int height = std::max<LONG>(place.cy, 1) * scale_;
   int top = DisplayHeight(display_, screen_) - place.y * scale_ - height;
@@ -191,9 +191,10 @@ void X11Output::Place(X11Window* w, const TopLevelPlace& place) {
   XMoveResizeWindow(display_, w->xid, place.x * scale_, top, width, height);
   if (place.visible && place.cx > 0 && place.cy > 0) {
     XMapRaised(display_, w->xid);
-  } else {
-    XUnmapWindow(display_, w->xid);
+    return true;
   }
+  XUnmapWindow(display_, w->xid);
+  return false;
 }
 
 void X11Output::SetTitle(X11Window* w, const std::string& title) {

@@ -42,7 +42,8 @@ class X11Output {
   // A new X window of `place`'s size, not yet mapped; decorated unless told otherwise.
   X11Window* CreateWindow(const TopLevelPlace& place, const std::string& title);
   void DestroyWindow(X11Window* w);
-  void Place(X11Window* w, const TopLevelPlace& place);
+  // Moves and sizes the window and maps or unmaps it; true when it is mapped (shown).
+  bool Place(X11Window* w, const TopLevelPlace& place);
   void SetTitle(X11Window* w, const std::string& title);
   // Undecorated windows stay above others (the LaunchPad and its drawer).
   void SetUndecorated(X11Window* w, bool undecorated);

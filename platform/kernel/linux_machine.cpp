@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "kernel/drives_file.h"
 #include "kernel/proc_parsers.h"
+#include "kernel/text_scan.h"
 #include "kernel/timer.h"
+#include "kernel/whole_file.h"
 
 namespace pmhost::kernel {
 
@@ -33,38 +32,20 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
   const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
   // A partition has no flag of its own; its disk has.
   for (const char* flag : {"/removable", "/../removable"}) {
-    std::ifstream in(base + flag);
-    int value = 0;
-    if (in >> value) return value != 0;
+    std::string text;
+    if (ReadWholeFile(base + flag, &text) != WholeFileRead::kRead) continue;
+    std::string_view rest = text;
+    std::uint64_t value = 0;
+    if (ScanUnsigned(&rest, &value)) return value != 0;
   }
   return false;
 }
 
-// Nothing when the file cannot be opened.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Written beside the file and renamed over it, so that a reader never meets half a file. The
-// folder is made when it is not there yet.
-void WriteFileReplacing(const std::string& path, const std::string& text) {
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
+// Nothing when the file cannot be opened; empty when it opens but cannot be read.
+std::optional<std::string> ReadText(const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, &text) == WholeFileRead::kCannotOpen) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -170,7 +151,7 @@ void LinuxMachine::RebuildDriveMap() {
 
   const std::string drivesPath = HomeDirectory() + "/drives";
   drivesFileStamp_ = FileStamp(drivesPath);
-  if (const std::optional<std::string> text = ReadWholeFile(drivesPath)) {
+  if (const std::optional<std::string> text = ReadText(drivesPath)) {
     DrivesFile file = ParseDrivesFile(*text, drivesPath);
     for (std::size_t i = 0; i < file.dirs.size(); ++i) {
       if (!file.dirs[i]) continue;
@@ -205,7 +186,7 @@ void LinuxMachine::AssignAutomaticLetters(DriveMap* map) {
   if (!lettersLoaded_) {
     lettersLoaded_ = true;
     // A damaged file costs only the letters it held: they are given anew.
-    letters_.Remember(ParseDrivesFile(ReadWholeFile(path).value_or(""), path).dirs);
+    letters_.Remember(ParseDrivesFile(ReadText(path).value_or(""), path).dirs);
   }
   const DriveLetterMap before = letters_.Remembered();
   std::vector<std::string> mountPoints;

@@ -7,7 +7,10 @@
 
 namespace pmhost::kernel {
 
-ProcFile::ProcFile(std::string path) : path_(std::move(path)), buffer_(16384) {}
+// A page holds any of the files read on a small machine; a larger file grows the buffer on its
+// first read, and it stays grown. The buffer is zero-filled, so a larger start would be memory
+// resident for nothing.
+ProcFile::ProcFile(std::string path) : path_(std::move(path)), buffer_(4096) {}
 
 ProcFile::~ProcFile() {
   if (fd_ >= 0) close(fd_);

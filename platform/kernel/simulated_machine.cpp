@@ -3,11 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "kernel/civil_time.h"
 #include "kernel/timer.h"
+#include "kernel/whole_file.h"
 
 namespace pmhost::kernel {
 
@@ -32,19 +31,17 @@ std::shared_ptr<SimulatedMachine> SimulatedMachine::Load(const std::string& path
 }
 
 bool SimulatedMachine::ReadFile(std::string* text, std::string* error) const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    *error = path_ + ": cannot be read: " + std::strerror(errno);
-    return false;
+  switch (ReadWholeFile(path_, text)) {
+    case WholeFileRead::kRead:
+      return true;
+    case WholeFileRead::kCannotOpen:
+      *error = path_ + ": cannot be read: " + std::strerror(errno);
+      return false;
+    case WholeFileRead::kCannotRead:
+      break;
   }
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    *error = path_ + ": cannot be read";
-    return false;
-  }
-  *text = content.str();
-  return true;
+  *error = path_ + ": cannot be read";
+  return false;
 }
 
 ULLONG SimulatedMachine::CurrentMilliseconds(ULLONG now) const {

@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "kernel/doscalls.h"
+#include "kernel/whole_file.h"
 
 namespace pmhost {
 namespace {
@@ -63,19 +62,6 @@ class RegistryLock {
   int fd_ = -1;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes the text beside the registry and renames it over the registry, so that a full disk or
 // a crash leaves the previous registry whole.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string* error) {
@@ -85,7 +71,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string* 
     *error = SystemError("cannot write", temporary);
     return false;
   }
-  bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool written = kernel::WriteAll(fd, text) && ::fsync(fd) == 0;
   if (!written) *error = SystemError("cannot write", temporary);
   if (::close(fd) != 0 && written) {
     *error = SystemError("cannot write", temporary);
@@ -164,23 +150,18 @@ std::string ClassRegistryPath() {
 
 bool ReadClassRegistry(ClassRegistry* registry, std::string* error) {
   std::string path = ClassRegistryPath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
+  std::string text;
+  const kernel::WholeFileRead read = kernel::ReadWholeFile(path, &text);
+  // No registry yet (nothing was ever registered) is an empty one.
+  if (read == kernel::WholeFileRead::kCannotOpen && (errno == ENOENT || errno == ENOTDIR)) {
     *registry = {};
     return true;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (read != kernel::WholeFileRead::kRead) {
     *error = SystemError("cannot read", path);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    *error = SystemError("cannot read", path);
-    return false;
-  }
-  return ParseClassRegistry(text.str(), path, registry, error);
+  return ParseClassRegistry(text, path, registry, error);
 }
 
 bool UpdateClassRegistry(const std::function<bool(ClassRegistry&)>& change, std::string* error) {

@@ -193,6 +193,32 @@ TEST_F(X11DisplayTest, AWindowsPelsReachTheScreenWhereThePlatformPutsIt) {
   WinDestroyWindow(top);
 }
 
+TEST_F(X11DisplayTest, AWindowDrawnWhileHiddenShowsAllItsPelsOnceShown) {
+  HWND top = WinCreateWindow(HWND_DESKTOP, "TestColour", "hidden", 0, 200, 400, 40, 30,
+                             HWND_DESKTOP, HWND_TOP, 0, nullptr, nullptr);
+  WinSetWindowULong(top, QWL_USER, static_cast<ULONG>(CLR_CYAN));
+  HPS hps = WinGetPS(top);
+  RECTL all{0, 0, 40, 30};
+  WinFillRect(hps, &all, CLR_RED);
+  WinReleasePS(hps);
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(x_, FindXWindow("hidden"), &attributes));
+  EXPECT_EQ(attributes.map_state, IsUnmapped);
+
+  // Showing paints it (cyan) and puts every pel, though nothing was put while it was hidden.
+  WinShowWindow(top, TRUE);
+  pmhost::ProcessPendingMessages();
+  pmhost::SettleDisplay();
+  int top0 = 1024 - 400 - 30;
+  for (auto [x, row] : {std::pair{200, top0 + 29}, {239, top0}, {220, top0 + 15}}) {
+    EXPECT_EQ(ScreenPel(x, row), 0x00FFFFu) << x << "," << row;
+  }
+
+  WinDestroyWindow(top);
+}
+
 TEST_F(X11DisplayTest, ASpaceReleasedInsideAnotherOnTheSameWindowShowsWhenTheOuterEnds) {
   HWND top = Make(HWND_DESKTOP, 300, 300, 40, 40, CLR_RED, "nested");
   pmhost::ProcessPendingMessages();

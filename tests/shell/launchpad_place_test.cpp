@@ -57,4 +57,25 @@ TEST(LaunchPadPlace, IsKeptInAFileAndAnUnreadableOneIsNone) {
   EXPECT_FALSE(shell::ReadPlace(path));
 }
 
+TEST(LaunchPadPlace, TheFileHoldsTwoWholeNumbersAfterAnyBlanks) {
+  testing_scratch::ScratchDir dir;
+  std::string path = dir / "launchpad";
+  struct Case {
+    const char* text;
+    std::optional<POINTL> expected;
+  } cases[] = {
+      {"100 200\n", POINTL{100, 200}},
+      {"\n  -5\n\t+7 left over", POINTL{-5, 7}},
+      {"", std::nullopt},
+      {"100\n", std::nullopt},
+      {"100 x\n", std::nullopt},
+      {"1.5 2\n", std::nullopt},
+      {"99999999999999999999 1\n", std::nullopt},  // too large to be a number at all
+  };
+  for (const Case& c : cases) {
+    testing_scratch::WriteText(path, c.text);
+    EXPECT_EQ(shell::ReadPlace(path), c.expected) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
