@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 #include <tuple>
 
 namespace pmhost::gpi {
@@ -30,17 +30,27 @@ std::string FamilyOf(const std::string& base) {
   return base;
 }
 
+// The face name's words, split at blanks: "Bold" and "Italic" are styles, the rest the family.
+// Done without a stream: a quiet shell otherwise makes none, and the first one sets up the
+// library's locale machinery at about half a megabyte of resident memory.
 FaceKey ParseFaceName(const std::string& faceName) {
   FaceKey key;
-  std::istringstream words(faceName);
-  std::string word, base;
-  while (words >> word) {
+  std::string base;
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  std::string_view rest = faceName;
+  for (;;) {
+    const std::size_t start = rest.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    const std::string_view word = rest.substr(0, rest.find_first_of(kBlanks));
+    rest.remove_prefix(word.size());
     if (word == "Bold") {
       key.bold = true;
     } else if (word == "Italic") {
       key.italic = true;
     } else {
-      base += base.empty() ? word : " " + word;
+      if (!base.empty()) base += ' ';
+      base += word;
     }
   }
   key.family = FamilyOf(base.empty() ? "Helv" : base);
