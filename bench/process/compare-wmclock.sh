@@ -3,7 +3,8 @@
 # quiet: both run at once, so that every window of time is the same for both. Prints for each
 # window and each program the CPU seconds per minute and the context switches per second, the
 # ratio of the CPU figures, then the minimum and median of each, and peak resident memory and
-# proportional memory (PSS) at the end. For pmshell also each thread's CPU microseconds per
+# proportional memory (PSS) at the end, beside those of library_floor, which draws like the panel
+# with the same libraries and none of our code. For pmshell also each thread's CPU microseconds per
 # second and context switches per second, per window and their median (threads by name: pmshell
 # the main thread, "tid N" the threads of the platform, pmshell-x11 the display thread). Runs
 # once as the calling user and, when that is root, once more as an ordinary user (nobody), since
@@ -39,15 +40,13 @@ trap cleanup EXIT
 # The programs run from a copy that any user can read, so that an ordinary user can run them.
 mkdir -p "$work/bin"
 cp "$bin/pmshell" "$bin/setclass" "$bin/wplumars.dll" "$bin"/libpmhost.so* "$work/bin/"
-for data in wplumars.hlp wplumars.flm; do
+for data in wplumars.hlp wplumars.flm library_floor; do
   [[ -f $bin/$data ]] && cp "$bin/$data" "$work/bin/"
 done
 chmod -R a+rX "$work/bin"
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb -ac
+pids+=("$xvfb")
 
 # One more window with strace counting pmshell's system calls: calls and failures per second.
 trace_syscalls() {
@@ -120,6 +119,10 @@ measure() {
       printf "%-8s peak resident %.2f MiB, PSS %.2f MiB\n", n, h / 1024, p / 1024
     }'
   done
+  # What the libraries cost by themselves (bench/process/library_floor), for comparison.
+  if [[ -x $work/lib-$label/library_floor ]]; then
+    "${run[@]}" "${env[@]}" "$work/lib-$label/library_floor" 3
+  fi
   [[ -z $syscalls ]] || trace_syscalls "$shell" "$work/strace-$label"
   kill "$shell" "$clock" 2>/dev/null || true
   wait "$shell" "$clock" 2>/dev/null || true

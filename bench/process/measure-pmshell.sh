@@ -9,16 +9,7 @@ source "$(dirname "$0")/process-figures.sh"
 source "$(dirname "$0")/built-pmshell.sh"
 mode=${3:-quiet}
 
-work=$(mktemp -d)
-trap 'kill $shell $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export PMSHELL_HOME=$work/home
-mkdir -p "$PMSHELL_HOME"
-
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+scratch_desktop
 
 library=$bin
 if [[ $mode == mail ]]; then

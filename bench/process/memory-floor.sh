@@ -4,19 +4,11 @@
 # resident memory and PSS of each, then pmshell's resident memory by mapping (kB), so that what is
 # the libraries' and what is ours can be told apart.
 #   bench/process/memory-floor.sh [build-dir] [seconds]
+source "$(dirname "$0")/process-figures.sh"
 source "$(dirname "$0")/built-pmshell.sh"
 [[ -x $bin/library_floor ]] || { echo "build first: $bin has no library_floor" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'kill $shell $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export PMSHELL_HOME=$work/home
-mkdir -p "$PMSHELL_HOME"
-
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+scratch_desktop
 
 floor=$("$bin/library_floor" "$seconds")
 echo "$floor"

@@ -1,6 +1,26 @@
 # Sourced by the whole-process scripts: CPU time and context switches of a process and of each
 # of its threads, read from /proc, and the small statistics that their reports use.
 
+# Starts an Xvfb on a free-looking display number with any extra arguments given, waits until it
+# answers, and sets `display` to its name and `xvfb` to its process id.
+start_xvfb() {
+  display=:$((90 + RANDOM % 400))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# A scratch folder ($work) with a home for the shell ($PMSHELL_HOME) and an Xvfb as DISPLAY; all
+# go when the script ends, with the shell ($shell) if one was started.
+scratch_desktop() {
+  work=$(mktemp -d)
+  trap 'kill ${shell:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+  export PMSHELL_HOME=$work/home
+  mkdir -p "$PMSHELL_HOME"
+  start_xvfb
+  export DISPLAY=$display
+}
+
 # Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
