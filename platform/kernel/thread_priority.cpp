@@ -1,10 +1,9 @@
 #include "kernel/thread_priority.h"
 
-#include <linux/capability.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include "kernel/doscalls.h"
 
@@ -12,81 +11,95 @@ namespace pmhost::kernel {
 
 namespace {
 
-// The nice values that the classes ask for: regular levels 0..31 from 0 down to -10, and
-// time-critical levels 0..31 from -11 down to -20, so that a time-critical thread always comes
-// before a regular one where the login permits it.
-constexpr int kRegularBestNice = -10;
-constexpr int kTimeCriticalNice = -11;
-constexpr int kTimeCriticalBestNice = -20;
+// Fixed for the life of the process as far as the platform is concerned: the real-time range
+// never changes, and the nice limit is a login setting, so they are asked for once.
+struct SchedulingLimits {
+  int fifoLow = 0;
+  int fifoHigh = 0;  // the top of the half of the real-time range the platform uses
+  int bestNice = 0;  // the most favourable nice value that RLIMIT_NICE allows
+};
 
-bool MayRaisePriorities() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
-  return (data[CAP_SYS_NICE / 32].effective & (1u << (CAP_SYS_NICE % 32))) != 0;
+int LowestPermittedNice() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NICE, &limit) != 0) return 0;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40) return -20;
+  return 20 - static_cast<int>(limit.rlim_cur);
 }
 
-// The most favourable nice value this process may set: any with CAP_SYS_NICE, else what
-// RLIMIT_NICE allows. Fixed for the life of the process as far as the platform is concerned,
-// so it is asked for once.
-int BestPermittedNice() {
-  static const int best = [] {
-    if (MayRaisePriorities()) return -20;
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NICE, &limit) != 0) return 0;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40) return -20;
-    return 20 - static_cast<int>(limit.rlim_cur);
+const SchedulingLimits& Limits() {
+  static const SchedulingLimits limits = [] {
+    SchedulingLimits l;
+    l.fifoLow = sched_get_priority_min(SCHED_FIFO);
+    l.fifoHigh = (l.fifoLow + sched_get_priority_max(SCHED_FIFO)) / 2;
+    l.bestNice = LowestPermittedNice();
+    return l;
   }();
-  return best;
+  return limits;
 }
 
-// `wanted`, or the most favourable value permitted when it is not; a login that permits nothing
-// below 0 gets 0.
-int PermittedNice(int wanted) {
-  const int best = BestPermittedNice();
-  if (wanted >= best) return wanted;
-  return best < 0 ? best : 0;
-}
-
-bool SetPolicy(pid_t tid, int policy, AppliedScheduling* applied) {
-  if (applied->policy == policy) return true;
+bool SetPolicy(pid_t tid, int policy, int priority, AppliedScheduling* applied) {
+  if (applied->policy == policy && applied->priority == priority) return true;
   sched_param param{};
+  param.sched_priority = priority;
   if (sched_setscheduler(tid, policy, &param) != 0) return false;
   // Linux keeps the nice value across policy changes, so it stays known.
   applied->policy = policy;
+  applied->priority = priority;
   return true;
 }
 
 void SetNice(pid_t tid, int nice, AppliedScheduling* applied) {
-  if (applied->nice == nice || applied->refusedNice == nice) return;
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) {
-    applied->nice = nice;
-    applied->refusedNice = AppliedScheduling::kUnknown;
-  } else {
-    // Not asked again every cycle: a thread started with a higher nice value than it may
-    // lower stays where it is.
-    applied->refusedNice = nice;
-  }
+  if (applied->nice == nice) return;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) applied->nice = nice;
+}
+
+int CurrentNice(pid_t tid, AppliedScheduling* applied) {
+  if (applied->nice != AppliedScheduling::kUnknown) return applied->nice;
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (errno == 0) applied->nice = current;
+  return applied->nice;
 }
 
 }  // namespace
 
 void ApplyPriority(pid_t tid, ULONG priorityClass, LONG level, AppliedScheduling* applied) {
-  if (priorityClass == PRTYC_IDLETIME) {
-    // Runs only when no other thread wants the processor; it has no levels.
-    SetPolicy(tid, SCHED_IDLE, applied);
-    return;
+  const SchedulingLimits& limits = Limits();
+  switch (priorityClass) {
+    case PRTYC_IDLETIME:
+      // Runs only when no other thread wants the processor; it has no levels.
+      SetPolicy(tid, SCHED_IDLE, 0, applied);
+      break;
+    case PRTYC_TIMECRITICAL: {
+      // Above all ordinary work, but kept in the lower half of the real-time range so that
+      // the kernel's own real-time threads still come first. A real-time policy rather than a
+      // lower nice value, although changing the policy costs more: with nice values, the
+      // update thread, back at regular priority for its work, was preempted about four times
+      // as often, and the whole process switched twice as often.
+      const int priority =
+          limits.fifoLow + (limits.fifoHigh - limits.fifoLow) * level / kMaxPriorityLevel;
+      if (!applied->realTimeRefused) {
+        if (SetPolicy(tid, SCHED_FIFO, priority, applied)) break;
+        // Not asked again every second: the refusal is the login's, and it stays.
+        applied->realTimeRefused = errno == EPERM;
+      }
+      if (!SetPolicy(tid, SCHED_OTHER, 0, applied)) break;
+      const int current = CurrentNice(tid, applied);
+      if (current != AppliedScheduling::kUnknown && limits.bestNice < current) {
+        SetNice(tid, limits.bestNice, applied);
+      }
+      break;
+    }
+    default: {
+      // Regular and foreground server: ordinary time sharing; higher levels ask for a lower
+      // nice value, which is granted only as far as RLIMIT_NICE allows.
+      if (!SetPolicy(tid, SCHED_OTHER, 0, applied)) break;
+      const int wanted = -(level * 10) / kMaxPriorityLevel;
+      const int best = limits.bestNice;
+      SetNice(tid, wanted < best ? (best < 0 ? best : 0) : wanted, applied);
+      break;
+    }
   }
-  // Every other class is ordinary time sharing with a nice value. Time-critical is not a
-  // real-time policy: a thread that sleeps for a second and reads counters when it wakes gains
-  // nothing from preempting the whole desktop, and on a virtual machine every change of policy
-  // costs tens of microseconds where a change of nice value costs one.
-  if (!SetPolicy(tid, SCHED_OTHER, applied)) return;
-  const int wanted = priorityClass == PRTYC_TIMECRITICAL
-                         ? kTimeCriticalNice + (kTimeCriticalBestNice - kTimeCriticalNice) * level /
-                                                   kMaxPriorityLevel
-                         : kRegularBestNice * level / kMaxPriorityLevel;
-  SetNice(tid, PermittedNice(wanted), applied);
 }
 
 }  // namespace pmhost::kernel

@@ -18,8 +18,9 @@ inline constexpr LONG kMaxPriorityLevel = 31;
 struct AppliedScheduling {
   static constexpr int kUnknown = INT_MIN;
   int policy = kUnknown;
+  int priority = 0;  // the real-time priority within `policy`
   int nice = kUnknown;
-  int refusedNice = kUnknown;  // the last nice value the kernel refused
+  bool realTimeRefused = false;  // asked once and refused: this thread may not have it
 };
 
 // Puts the Linux thread `tid` into the class (idle-time, regular, time-critical, foreground

@@ -3,7 +3,6 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -89,52 +88,63 @@ TEST_F(ThreadsTest, AThreadCreatedReadyRunsAtOnceWithAUsableStack) {
 TEST_F(ThreadsTest, PriorityClassesNeverFailForLackOfPermission) {
   const int niceBefore = getpriority(PRIO_PROCESS, 0);
   ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, 31, 0), NO_ERROR);
-  // Time sharing always; a nice value no worse than before.
-  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
-  EXPECT_LE(getpriority(PRIO_PROCESS, 0), niceBefore);
+  const int policy = sched_getscheduler(0);
+  // Real-time where permitted, else at least no lower than before.
+  EXPECT_TRUE(policy == SCHED_FIFO || getpriority(PRIO_PROCESS, 0) <= niceBefore) << policy;
   ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -1, 0), NO_ERROR);
   ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, 0), NO_ERROR);
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 // The update loop swings its thread between time-critical and regular every cycle, with
-// levels that move inside a class too; every step must land, however often it is repeated.
-// Time-critical stays time sharing and sits below every regular nice value.
+// levels that move inside a class too; every step must land, however often it is repeated, also
+// where the real-time policy is refused.
 TEST(ThreadPriorities, EveryStepOfARepeatedSwingTakesEffect) {
-  // The lowest nice value this process may set (a capability, RLIMIT_NICE, or none below where
-  // it stands), asked of the kernel on a thread that is thrown away.
-  int floor = 19;
-  std::thread([&] {
-    for (int nice = -20; nice < floor; ++nice) {
-      if (setpriority(PRIO_PROCESS, 0, nice) == 0) floor = nice;
-    }
-  }).join();
+  rlimit niceLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NICE, &niceLimit), 0);
+  const bool mayLowerNiceTo10 = niceLimit.rlim_cur == RLIM_INFINITY || niceLimit.rlim_cur >= 30;
+  const int fifoLow = sched_get_priority_min(SCHED_FIFO);
+  const int fifoMid = (fifoLow + sched_get_priority_max(SCHED_FIFO)) / 2;
+  constexpr int kAny = -100;
   struct Step {
     ULONG priorityClass;
     LONG change;
-    int nice;  // where permitted; otherwise as near as is
+    int policy;  // SCHED_FIFO means: real-time where permitted
+    int fifoPriority;
+    int nice;  // where RLIMIT_NICE allows -10; otherwise the nice value never moves
   } steps[] = {
-      {PRTYC_REGULAR, 31, -10},
-      {PRTYC_TIMECRITICAL, -31, -11},
-      {PRTYC_REGULAR, 0, 0},
-      {PRTYC_TIMECRITICAL, 31, -20},
-      // Same class, other level.
-      {PRTYC_TIMECRITICAL, -31, -11},
-      {PRTYC_REGULAR, 0, 0},
+      {PRTYC_REGULAR, 31, SCHED_OTHER, 0, -10},
+      // A real-time class keeps the nice value; coming back must still restore it.
+      {PRTYC_TIMECRITICAL, -31, SCHED_FIFO, fifoLow, kAny},
+      {PRTYC_REGULAR, 0, SCHED_OTHER, 0, 0},
+      {PRTYC_TIMECRITICAL, 31, SCHED_FIFO, fifoMid, kAny},
+      // Same class, other level: only the real-time priority differs.
+      {PRTYC_TIMECRITICAL, -31, SCHED_FIFO, fifoLow, kAny},
+      {PRTYC_REGULAR, 0, SCHED_OTHER, 0, 0},
   };
   // A thread of its own, so that the test runner's thread keeps its scheduling.
   std::thread([&] {
+    const int niceBefore = getpriority(PRIO_PROCESS, 0);
+    int timeCriticalPolicy = -1;
     for (int round = 0; round < 3; ++round) {
       for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "round " << round << " class " << step.priorityClass
                                         << " change " << step.change);
         ASSERT_EQ(DosSetPriority(PRTYS_THREAD, step.priorityClass, step.change, 0), NO_ERROR);
         const int policy = sched_getscheduler(0);
-        EXPECT_EQ(policy, SCHED_OTHER);
+        if (step.policy == SCHED_FIFO) {
+          if (timeCriticalPolicy == -1) timeCriticalPolicy = policy;
+          EXPECT_TRUE(policy == SCHED_FIFO || policy == SCHED_OTHER) << policy;
+          EXPECT_EQ(policy, timeCriticalPolicy);
+        } else {
+          EXPECT_EQ(policy, step.policy);
+        }
         sched_param param{};
         ASSERT_EQ(sched_getparam(0, &param), 0);
-        EXPECT_EQ(param.sched_priority, 0);
-        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), std::max(step.nice, floor));
+        EXPECT_EQ(param.sched_priority, policy == SCHED_FIFO ? step.fifoPriority : 0);
+        if (step.nice != kAny) {
+          EXPECT_EQ(getpriority(PRIO_PROCESS, 0), mayLowerNiceTo10 ? step.nice : niceBefore);
+        }
       }
     }
   }).join();
