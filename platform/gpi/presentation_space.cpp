@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "display/surface.h"
 #include "last_error.h"
@@ -179,8 +180,8 @@ void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
   PresentationSpace& ps = *ps_;
   cairo_surface_t* image = nullptr;
   LONG originX = 0, originY = 0;
-  const std::vector<RECTL>* clip = &ps.visible;
-  std::vector<RECTL> wholeBitmap;
+  std::span<const RECTL> clip = ps.visible;
+  RECTL wholeBitmap{};
   if (ps.isWindow) {
     if (!ps.surface) return;
     image = ps.surface->image;
@@ -189,8 +190,8 @@ void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
   } else {
     if (!bitmap_) return;
     image = bitmap_->image;
-    wholeBitmap.push_back(RECTL{0, 0, bitmap_->width, bitmap_->height});
-    clip = &wholeBitmap;
+    wholeBitmap = RECTL{0, 0, bitmap_->width, bitmap_->height};
+    clip = std::span(&wholeBitmap, 1);
   }
   const LONG width = cairo_image_surface_get_width(image);
   const LONG height = cairo_image_surface_get_height(image);
@@ -202,7 +203,7 @@ void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const std::uint32_t pel = 0xFF000000u | (rgb & 0xFFFFFFu);
-  for (const RECTL& r : *clip) {
+  for (const RECTL& r : clip) {
     const RECTL part{std::max(wanted.xLeft, r.xLeft), std::max(wanted.yBottom, r.yBottom),
                      std::min(wanted.xRight, r.xRight), std::min(wanted.yTop, r.yTop)};
     if (part.xLeft >= part.xRight || part.yBottom >= part.yTop) continue;
