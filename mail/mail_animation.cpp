@@ -18,6 +18,7 @@
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"
+#include "trace.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ void PlayMailAnimation(ULONG) {
   MailAnimation& a = Animation();
   {
     MailAnimationPlayer player(a.records.get(), a.recordsSize, a.frameCount);
-    while (!StopRequested(a) && player.ApplyNextFrame(ClockPixels)) {
+    for (ULONG shown = 1; !StopRequested(a) && player.ApplyNextFrame(ClockPixels); ++shown) {
       ShowMailAnimationFrame();
+      pmhost::Trace("mail", "the notice's frame %lu is shown", static_cast<unsigned long>(shown));
       if (PauseOrStop(a)) break;
     }
   }

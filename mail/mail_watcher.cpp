@@ -8,6 +8,7 @@
 #include "mail/mail_notice.h"
 #include "render/render.h"
 #include "settings/settings.h"
+#include "trace.h"
 
 namespace {
 
@@ -68,8 +69,14 @@ void CheckMailFile() {
   FILESTATUS3L status;
   const bool found =
       DosQueryPathInfo(file.c_str(), FIL_STANDARDL, &status, sizeof status) == NO_ERROR;
-  std::lock_guard lock(MailNoticeLock);
-  Compare(found, status);
+  bool showing;
+  {
+    std::lock_guard lock(MailNoticeLock);
+    Compare(found, status);
+    showing = MailNoticeActive.load(std::memory_order_relaxed) != 0;
+  }
+  pmhost::Trace("mail", "looked at %s: %s", file.c_str(),
+                !found ? "not there" : (showing ? "the notice shows" : "no notice"));
 }
 
 void MailClockClicked() {

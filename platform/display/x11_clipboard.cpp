@@ -53,7 +53,7 @@ X11Clipboard::X11Clipboard(::Display* display, std::function<void()> wake)
 }
 
 X11Clipboard::~X11Clipboard() {
-  XDestroyWindow(display_, window_);
+  if (window_ != 0) XDestroyWindow(display_, window_);
 }
 
 bool X11Clipboard::SetText(const std::string& utf8) {

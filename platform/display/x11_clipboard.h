@@ -26,6 +26,9 @@ class X11Clipboard {
   X11Clipboard(::Display* display, std::function<void()> wake);
   ~X11Clipboard();  // caller holds the connection
 
+  // The connection broke: the destructor must not call X (see X11Output::lost).
+  void Abandon() { window_ = 0; }
+
   // Any thread but the display thread.
   bool SetText(const std::string& utf8);
   std::string Text();

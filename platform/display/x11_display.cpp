@@ -63,6 +63,7 @@ class X11Display final : public DisplayDriver {
     thread_.join();
     {
       std::lock_guard<std::mutex> xGuard(xLock_);
+      if (out_->lost()) clipboard_->Abandon();
       clipboard_.reset();
     }
     close(wakeFd_);
@@ -255,6 +256,10 @@ class X11Display final : public DisplayDriver {
       bool eventsLeft;
       {
         std::lock_guard<std::mutex> xGuard(xLock_);
+        // Another thread's call may have found the connection broken while this one waited
+        // for it; Xlib then holds its display lock for that thread, and a call from this one
+        // would wait for it for ever. The top of the loop handles the loss.
+        if (out_->lost()) continue;
         HandleXEvents(readable, &input);
         clipboard_->Pump();
         ApplyRequests();
@@ -294,9 +299,11 @@ class X11Display final : public DisplayDriver {
       }
     }
     std::lock_guard<std::mutex> xGuard(xLock_);
-    for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
+    if (!out_->lost()) {
+      for (auto& [hwnd, shown] : shown_) out_->DestroyWindow(shown.x);
+      XFlush(dpy);
+    }
     shown_.clear();
-    XFlush(dpy);
   }
 
   // Whether the server closed the connection: readable, yet nothing to read. Found here, the
@@ -462,7 +469,7 @@ class X11Display final : public DisplayDriver {
           break;
         }
         case ClientMessage:
-          if (static_cast<Atom>(ev.xclient.data.l[0]) == out_->deleteWindowAtom()) {
+          if (out_->IsCloseRequest(ev.xclient)) {
             input->push_back(InputEvent{hwnd, true});
           }
           break;

@@ -11,23 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/x11_errors.h"
 #include "display/x11_properties.h"
 
 namespace pmhost {
 namespace {
 
-// Shared memory fails on a remote server only when attached; the handler notes that instead of
-// ending the process, which is Xlib's default.
-bool shmAttachFailed = false;
-int NoteShmError(::Display*, XErrorEvent*) {
-  shmAttachFailed = true;
-  return 0;
-}
-
 // Xlib calls the I/O error handler, then the exit handler, when the connection breaks. The
 // default exit handler ends the process at once, with no chance to save; ours notes the loss
-// and returns, after which Xlib treats the connection as dead and its calls do nothing. The
-// shell then ends in order from its own thread. The message the default handler prints is left
+// and returns. Xlib then keeps its display lock for the thread that met the loss, so no thread
+// calls X after it: every caller checks lost() under the connection's lock first. The shell
+// then ends in order from its own thread. The message the default handler prints is left
 // out: the shell reports the display's end itself.
 int QuietIOError(::Display*) {
   return 0;
@@ -115,6 +109,8 @@ std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, s
   out->useShm_ = XShmQueryExtension(display) == True;
   out->gc_ = XCreateGC(display, RootWindow(display, out->screen_), 0, nullptr);
   out->wmDeleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  out->wmProtocols_ = XInternAtom(display, "WM_PROTOCOLS", False);
+  InstallX11ErrorHandler(display);
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(display, NoteLostConnection, out.get());
   return out;
@@ -122,6 +118,9 @@ std::unique_ptr<X11Output> X11Output::Open(const char* displayName, int scale, s
 
 X11Output::~X11Output() {
   if (display_ == nullptr) return;
+  // After a loss Xlib keeps its display lock for the thread that met it, so a call from any
+  // other thread would wait for ever; the broken connection's memory is left as it is.
+  if (lost()) return;
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   XCloseDisplay(display_);
 }
@@ -225,12 +224,11 @@ bool X11Output::EnsureImage(X11Window* w, int width, int height) {
       if (at != reinterpret_cast<void*>(-1)) {
         w->shm.shmaddr = w->image->data = static_cast<char*>(at);
         w->shm.readOnly = False;
-        shmAttachFailed = false;
-        auto previous = XSetErrorHandler(NoteShmError);
+        // Shared memory fails on a remote server only when attached.
+        ClearShmAttachRefused();
         XShmAttach(display_, &w->shm);
         XSync(display_, False);
-        XSetErrorHandler(previous);
-        w->shmAttached = !shmAttachFailed;
+        w->shmAttached = !ShmAttachRefused();
         // Marked for removal now, so the segment goes when the last user detaches.
         shmctl(w->shm.shmid, IPC_RMID, nullptr);
       } else if (w->shm.shmid >= 0) {

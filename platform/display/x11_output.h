@@ -56,11 +56,17 @@ class X11Output {
   // Waits until the server has handled every request.
   void Sync() { XSync(display_, False); }
 
-  Atom deleteWindowAtom() const { return wmDeleteWindow_; }
+  // Whether a client message is the window manager's request to close a window.
+  bool IsCloseRequest(const XClientMessageEvent& message) const {
+    return message.message_type == wmProtocols_ && message.format == 32 &&
+           static_cast<Atom>(message.data.l[0]) == wmDeleteWindow_;
+  }
 
   // The server went away (it ended, or the session did). Noticed by the display thread from the
   // socket, or by Xlib on a failed read or write; from then on the connection's descriptor
-  // points at /dev/null, so nothing writes into the dead socket, and Xlib's calls do nothing.
+  // points at /dev/null, so nothing writes into the dead socket. No thread may call X after
+  // it: a loss met by Xlib leaves its display lock held for the thread that met it, and any
+  // other thread's call would wait for ever.
   bool lost() const { return lost_.load(std::memory_order_acquire); }
   void MarkLost();
   // Called (from any thread, inside Xlib) when Xlib finds the connection broken. Must only
@@ -80,6 +86,7 @@ class X11Output {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom wmDeleteWindow_ = 0;
+  Atom wmProtocols_ = 0;
   std::atomic<bool> lost_{false};
   std::function<void()> onLost_;
 };

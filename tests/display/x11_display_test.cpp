@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 // clang-format on
-#include <poll.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "colour_window.h"
+#include "testclass/wait_until.h"
 #include "window_manager_close.h"
 #include "xvfb_server.h"
 
@@ -107,7 +107,7 @@ class X11DisplayTest : public ::testing::Test {
     HMQ hmq = WinQueryWindowQueue(target);
     std::thread watchdog([&] {
       std::unique_lock<std::mutex> guard(m);
-      if (!cv.wait_for(guard, std::chrono::seconds(20), [&] { return finished; })) {
+      if (!cv.wait_for(guard, testing_wait::kDeadline, [&] { return finished; })) {
         WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
       }
     });
@@ -124,17 +124,15 @@ class X11DisplayTest : public ::testing::Test {
     watchdog.join();
   }
 
-  // The next event of `type` on the test's own connection, waiting at most two seconds.
+  // The next event of `type` on the test's own connection, once it comes.
   static bool NextEvent(int type, XEvent* event) {
-    for (int waited = 0; waited < 20;) {
+    return testing_wait::WaitUntil([&] {
       while (XPending(x_) > 0) {
         XNextEvent(x_, event);
         if (event->type == type) return true;
       }
-      pollfd fd{ConnectionNumber(x_), POLLIN, 0};
-      if (poll(&fd, 1, 100) == 0) ++waited;
-    }
-    return false;
+      return false;
+    });
   }
 
   // A top-level window as Make gives it, made the target and shown; returns its X window.
@@ -159,6 +157,27 @@ class X11DisplayTest : public ::testing::Test {
     }
     if (children != nullptr) XFree(children);
     return found;
+  }
+
+  // The clipboard's text as UTF-8, asked for by the test's own client into `requestor`; empty
+  // when no answer with that text came.
+  static std::string Paste(::Window requestor) {
+    const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    const Atom property = XInternAtom(x_, "TEST_PASTE", False);
+    XConvertSelection(x_, XInternAtom(x_, "CLIPBOARD", False), utf8, property, requestor,
+                      CurrentTime);
+    XEvent event;
+    if (!NextEvent(SelectionNotify, &event) || event.xselection.property != property) return "";
+    Atom type;
+    int format;
+    unsigned long length, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, requestor, property, 0, 1024, True, AnyPropertyType, &type, &format,
+                       &length, &after, &data);
+    std::string text;
+    if (data != nullptr && type == utf8) text.assign(reinterpret_cast<char*>(data), length);
+    if (data != nullptr) XFree(data);
+    return text;
   }
 
   static inline XvfbServer* server_ = nullptr;
@@ -383,7 +402,7 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
 
   received.clear();
   std::string click =
-      "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+      "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1";
   ASSERT_EQ(std::system(click.c_str()), 0);
   RunUntil(WM_BUTTON1CLICK);
   std::vector<ULONG> mouse;
@@ -397,7 +416,7 @@ TEST_F(X11DisplayTest, XdotoolClicksArriveAsButtonMessagesClicksAndDoubleClicks)
   pmhost::ProcessPendingMessages();
   pmhost::SettleDisplay();
   received.clear();
-  std::string dbl = "xdotool mousemove " + std::to_string(300 + 70) + " " +
+  std::string dbl = "xdotool mousemove --sync " + std::to_string(300 + 70) + " " +
                     std::to_string(1024 - 300 - 70) + " click --repeat 2 --delay 80 1";
   ASSERT_EQ(std::system(dbl.c_str()), 0);
   RunUntil(WM_BUTTON1UP);  // the first release
@@ -453,7 +472,7 @@ TEST_F(X11DisplayTest, TheScaleEnlargesPelForPelAndInputComesBackInPels) {
   EXPECT_EQ(ScreenPel(pelX, pelRow - 1), 0xFF0000u);
 
   received.clear();
-  std::string click = "xdotool mousemove " + std::to_string(pelX + 1) + " " +
+  std::string click = "xdotool mousemove --sync " + std::to_string(pelX + 1) + " " +
                       std::to_string(pelRow + 1) + " click 1";
   ASSERT_EQ(std::system(click.c_str()), 0);
   RunUntil(WM_BUTTON1CLICK);
@@ -524,7 +543,6 @@ TEST_F(X11DisplayTest, TypedKeysReachTheFocusWindowAsCharactersAndVirtualKeys) {
 TEST_F(X11DisplayTest, TheClipboardCarriesTextBothWaysBetweenUsAndAnotherClient) {
   const Atom clipboard = XInternAtom(x_, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
-  const Atom property = XInternAtom(x_, "TEST_PASTE", False);
   ::Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
 
   // Ours, read by the other client.
@@ -534,19 +552,8 @@ TEST_F(X11DisplayTest, TheClipboardCarriesTextBothWaysBetweenUsAndAnotherClient)
   ASSERT_TRUE(pmhost::SetClipboardText(ours));
   pmhost::SettleDisplay();
   EXPECT_EQ(pmhost::QueryClipboardText(), ours);  // from memory
-  XConvertSelection(x_, clipboard, utf8, property, other, CurrentTime);
+  EXPECT_EQ(Paste(other), ours);
   XEvent event;
-  ASSERT_TRUE(NextEvent(SelectionNotify, &event));
-  ASSERT_EQ(event.xselection.property, property);
-  Atom type;
-  int format;
-  unsigned long length, after;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(x_, other, property, 0, 1024, True, AnyPropertyType, &type, &format, &length,
-                     &after, &data);
-  EXPECT_EQ(type, utf8);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), ours);
-  XFree(data);
 
   // The other client's, read by us while the other client answers.
   const std::string theirs = "from another program \xC3\xA9";
@@ -575,6 +582,59 @@ TEST_F(X11DisplayTest, TheClipboardCarriesTextBothWaysBetweenUsAndAnotherClient)
   EXPECT_EQ(read, theirs);
   XDestroyWindow(x_, other);
   XSync(x_, False);
+}
+
+// A clipboard manager or paste tool may ask for our selection and close its window before our
+// answer arrives; the answer's error is no reason to end, and the next request is answered.
+TEST_F(X11DisplayTest, ARequestorThatGoesBeforeTheAnswerChangesNothing) {
+  const Atom clipboard = XInternAtom(x_, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+  const Atom property = XInternAtom(x_, "TEST_PASTE", False);
+  ASSERT_TRUE(pmhost::SetClipboardText("kept"));
+  pmhost::SettleDisplay();
+  for (int i = 0; i < 3; ++i) {
+    ::Window gone = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(x_, clipboard, utf8, property, gone, CurrentTime);
+    XDestroyWindow(x_, gone);
+  }
+  XSync(x_, False);
+  pmhost::SettleDisplay();
+
+  ::Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+  EXPECT_EQ(Paste(other), "kept");
+  XDestroyWindow(x_, other);
+  XSync(x_, False);
+}
+
+// Only the window manager's close request closes a window: a client message of another type or
+// format that happens to carry the same atom does not.
+TEST_F(X11DisplayTest, OnlyTheWindowManagersCloseRequestCloses) {
+  ::Window w = ShowTarget(600, 600, 30, 30, CLR_RED, "not closing");
+  HWND top = target;
+  ASSERT_NE(w, 0u);
+  const Atom protocols = XInternAtom(x_, "WM_PROTOCOLS", False);
+  const Atom other = XInternAtom(x_, "SOME_OTHER_MESSAGE", False);
+  struct {
+    Atom type;
+    int format;
+  } others[] = {{other, 32}, {protocols, 8}, {protocols, 16}};
+  for (const auto& o : others) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = o.type;
+    e.xclient.format = o.format;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    XSendEvent(x_, w, False, NoEventMask, &e);
+  }
+  XFlush(x_);
+  // The real request comes last; the window must still be there to receive it.
+  SendWindowManagerClose(x_, w);
+  received.clear();
+  RunUntil(WM_CLOSE);
+  EXPECT_EQ(std::count(received.begin(), received.end(), WM_CLOSE), 1);
+  EXPECT_FALSE(WinIsWindow(NULLHANDLE, top));
+  target = NULLHANDLE;
 }
 
 // Per-thread figures of a process (top -H, /proc/PID/task) tell the display thread apart by its

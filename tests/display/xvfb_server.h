@@ -1,15 +1,15 @@
 // A private Xvfb for one test program: started on a display number that the server picks
-// itself (-displayfd), so parallel tests never collide; stopped when the program ends.
+// itself (-displayfd), so parallel tests never collide; stopped when the program ends, and
+// killed by the kernel if the program dies first, so that no server outlives its test and
+// holds the test runner's output open.
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-
-extern char** environ;
 
 class XvfbServer {
  public:
@@ -20,8 +20,14 @@ class XvfbServer {
     std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
                           screen, "-nolisten",  "tcp",      nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = -1;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);  // the test died before the line above
+      close(fds[0]);
+      execvp("Xvfb", const_cast<char**>(argv));
+      _exit(127);
     }
     close(fds[1]);
     // The server writes its display number once it accepts clients; EOF means it died.

@@ -1,10 +1,16 @@
 // pmshell on a real X server, used as a person would: mail waits in the mailbox, the clock window
 // plays the notice, a double click on it ends the notice and starts the mail reader (a script
 // that writes where it runs) in its own directory.
+// GoogleTest comes before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "display/shown_windows.h"
 #include "display/xvfb_server.h"
 #include "process_fixture.h"
 
@@ -46,20 +52,19 @@ TEST_F(MailXvfbTest, DoubleClickOnTheNoticeStartsTheReaderInItsDirectory) {
 
   auto env = Env();
   env["DISPLAY"] = xvfb.name();
-  testing_process::Process shell({bin_ + "/pmshell", "--trace", "1"}, root_.path(), env);
-  ASSERT_TRUE(shell.ReadOutputUntil("wpRefreshDrawer")) << "the drawer is open";
-  const std::string display = "DISPLAY=" + xvfb.name() + " ";
-  const std::string click = display + "xdotool search --sync --name 'the system Lumaris' " +
-                            "mousemove --window %1 " + std::to_string(kClockMiddleX) + " " +
-                            std::to_string(kClockMiddleY) + " click --repeat 2 --delay 80 1";
-  // The notice starts at the update loop's first look at the mailbox, about a second after the
-  // drawer opens; a double click before it does nothing, so the person tries again.
-  std::string where;
-  for (int attempt = 0; attempt < 20 && where.empty(); ++attempt) {
-    ASSERT_EQ(std::system(click.c_str()), 0);
-    where = ReadFifo(fifo, 500);
-  }
-  EXPECT_EQ(where, fs::canonical(root_ / "Reader").string());
+  env["PMSHELL_TRACE"] = "mail";
+  testing_process::Process shell({bin_ + "/pmshell"}, root_.path(), env);
+  // The notice starts at the update loop's first look at the mailbox; a double click before it
+  // would only open nothing, so the person waits for the envelope.
+  ASSERT_TRUE(shell.ReadErrorUntil("the notice's frame 1 is shown"));
+  XConnection x(xvfb.name());
+  const ShownWindow drawer = WaitForTitle(x.get(), "the system Lumaris");
+  ASSERT_NE(drawer.id, 0u);
+  const std::string click = "DISPLAY=" + xvfb.name() + " xdotool mousemove --sync --window " +
+                            std::to_string(drawer.id) + " " + std::to_string(kClockMiddleX) + " " +
+                            std::to_string(kClockMiddleY) + " click --repeat 2 --delay 20 1";
+  ASSERT_EQ(std::system(click.c_str()), 0);
+  EXPECT_EQ(ReadFifo(fifo, 60000), fs::canonical(root_ / "Reader").string());
 
   shell.Signal(SIGTERM);
   const auto result = shell.Finish();

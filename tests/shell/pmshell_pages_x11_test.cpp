@@ -4,26 +4,27 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "controls/controls.h"
+#include "display/shown_windows.h"
 #include "display/window_manager_close.h"
 #include "display/xvfb_server.h"
 #include "pm/win.h"
+#include "shell/launchpad_windows.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
 #include "testclass/test_machine.h"
+#include "testclass/wait_until.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr int kScreenHeight = 1024;
 constexpr int kNotebookWidth = 420, kNotebookHeight = 300;
 constexpr char kHelpTitle[] = "the system Lumaris - online hints";
 
@@ -44,6 +45,13 @@ class PmshellPagesOnX : public testing::Test {
     machine_ = testing_machine::WriteMachineFile(root_ / "machine", root_.path());
     auto registered = testing_process::Run({bin_ + "/setclass", "-r"}, root_ / "PANEL", Env());
     ASSERT_NE(registered.out.find("replaced LaunchPad with Lumaris !"), std::string::npos);
+    x_ = XOpenDisplay(server_.name().c_str());
+    ASSERT_NE(x_, nullptr);
+    // A window may go between listing it and asking about it; that is no failure here.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  }
+  void TearDown() override {
+    if (x_ != nullptr) XCloseDisplay(x_);
   }
 
   // Leak checking is off: LeakSanitizer's tracer crashes in a shell that runs the class library.
@@ -56,89 +64,37 @@ class PmshellPagesOnX : public testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
 
-  std::string Xdotool(std::vector<std::string> args) const {
+  void Xdotool(std::vector<std::string> args) const {
     args.insert(args.begin(), {"/usr/bin/env", "xdotool"});
-    auto result = testing_process::Run(args, root_.path(), Env());
-    // A search that finds nothing ends with status 1; the callers wait and ask again.
-    if (args[2] != "search") {
-      EXPECT_EQ(result.exitStatus, 0) << args[2];
-    }
-    return result.out;
+    EXPECT_EQ(testing_process::Run(args, root_.path(), Env()).exitStatus, 0) << args[2];
   }
 
   // A click at a desktop pel (origin lower left).
   void ClickAt(int x, int y, int button = 1) const {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(kScreenHeight - y), "click",
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(kScreenHeight - y), "click",
              std::to_string(button)});
-  }
-
-  // The first shown top-level window whose title matches the pattern, waiting for it.
-  std::string WaitForWindow(const std::string& pattern) const {
-    for (int i = 0; i < 500; ++i) {
-      std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", pattern}));
-      std::string id;
-      if (std::getline(ids, id) && !id.empty()) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
   }
 
   // Waits for a journal line that starts with `start` and holds `text`.
   bool JournalShows(const std::string& text, const std::string& start = "text ") const {
-    for (int i = 0; i < 500; ++i) {
+    return testing_wait::WaitUntil([&] {
       std::istringstream lines(ReadFile(root_ / "journal"));
       for (std::string line; std::getline(lines, line);) {
         if (line.rfind(start, 0) == 0 && line.find(text) != std::string::npos) return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+      return false;
+    });
   }
 
-  // The close request that a window manager sends when the user closes a window.
-  void CloseFromWindowManager(const std::string& id) const {
-    ::Display* x = XOpenDisplay(server_.name().c_str());
-    ASSERT_NE(x, nullptr);
-    SendWindowManagerClose(x, std::stoul(id));
-    XCloseDisplay(x);
-  }
-
-  bool WindowGone(const std::string& pattern) const {
-    for (int i = 0; i < 500; ++i) {
-      if (Xdotool({"search", "--onlyvisible", "--name", pattern}).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  // The pad's lower left corner in desktop pels: the one shown window 160 x 36.
-  bool FindPad(int* x, int* y) const {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      std::istringstream ids(Xdotool({"search", "--onlyvisible", "--class", "pmshell"}));
-      for (std::string id; std::getline(ids, id);) {
-        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}));
-        int gx = 0, gy = 0, width = 0, height = 0;
-        for (std::string line; std::getline(lines, line);) {
-          const int value = std::atoi(line.c_str() + line.find('=') + 1);
-          if (line.rfind("X=", 0) == 0) gx = value;
-          if (line.rfind("Y=", 0) == 0) gy = value;
-          if (line.rfind("WIDTH=", 0) == 0) width = value;
-          if (line.rfind("HEIGHT=", 0) == 0) height = value;
-        }
-        if (width == 160 && height == 36) {
-          *x = gx;
-          *y = kScreenHeight - gy - height;
-          return true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  static bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
 
   XvfbServer server_;
   testing_scratch::ScratchDir root_;
   std::string bin_, machine_;
+  ::Display* x_ = nullptr;
 };
 
 // Where a dialog item's middle lies on a page, in pels: the same dialog font measures the units
@@ -152,20 +108,30 @@ TEST_F(PmshellPagesOnX, SecondsClickedOffIsSavedAndF1OnTheEMailPageShowsItsHelp)
   pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
   WinInitialize(0);
   testing_process::Process shell({bin_ + "/pmshell"}, root_.path(), Env());
-  int padX = 0, padY = 0;
-  ASSERT_TRUE(FindPad(&padX, &padY));
+  const ShownWindow pad = WaitForShown(x_, [](const ShownWindow& w) {
+    return w.width == shell::kPadWidth && w.height == shell::kPadHeight;
+  });
+  ASSERT_NE(pad.id, 0u);
+  const int padX = pad.x, padY = kScreenHeight - pad.y - pad.height;
 
-  // The pad's menu opens where it is clicked; "Settings" is its first item.
+  // The pad's menu opens where it is clicked; "Settings" is its first item, clicked once the
+  // menu is shown.
   ClickAt(padX + 20, padY + 10, 3);
-  ClickAt(padX + 30, padY + 10 + 33);
-  const std::string settings = WaitForWindow(" - Settings$");
-  ASSERT_FALSE(settings.empty());
+  const ShownWindow menu = WaitForShown(x_, [](const ShownWindow& w) {
+    return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
+  });
+  ASSERT_NE(menu.id, 0u);
+  ClickAt(menu.x + 10, kScreenHeight - menu.y - shell::kMenuItemHeight / 2);
+  const ShownWindow settings =
+      WaitForShown(x_, [](const ShownWindow& w) { return EndsWith(w.title, " - Settings"); });
+  ASSERT_NE(settings.id, 0u);
   ASSERT_TRUE(JournalShows("\"eMail\""));
 
-  // The notebook fills the settings window in the middle of the screen; its tabs stand on the
-  // right, one under the other: ~LaunchPad, ~Clock, ~eMail, ~General. Pages start at (5, 5).
-  const int left = (kScreenWidth - kNotebookWidth) / 2;
-  const int bottom = (kScreenHeight - kNotebookHeight) / 2;
+  // The notebook fills the settings window; its tabs stand on the right, one under the other:
+  // ~LaunchPad, ~Clock, ~eMail, ~General. Pages start at (5, 5).
+  ASSERT_EQ(settings.width, kNotebookWidth);
+  ASSERT_EQ(settings.height, kNotebookHeight);
+  const int left = settings.x, bottom = kScreenHeight - settings.y - settings.height;
   const int tabX = left + kNotebookWidth - 14, firstTabY = bottom + kNotebookHeight - 4 - 10;
   ClickAt(tabX, firstTabY - 21);
   ASSERT_TRUE(JournalShows("\"seconds\""));
@@ -177,14 +143,15 @@ TEST_F(PmshellPagesOnX, SecondsClickedOffIsSavedAndF1OnTheEMailPageShowsItsHelp)
   const POINTL undo = ItemMiddle(10, 5, 40, 14);
   ClickAt(left + 5 + undo.x, bottom + 5 + undo.y);
   Xdotool({"key", "F1"});
-  EXPECT_FALSE(WaitForWindow(kHelpTitle).empty());
+  EXPECT_NE(WaitForTitle(x_, kHelpTitle).id, 0u);
   // The viewer (window id 0xFF00) shows the eMail page's panel.
   EXPECT_TRUE(JournalShows("\"The eMail page\"", "text 65280 "));
 
   // Closing the notebook closes the Clock page, which ends the help and its viewer.
-  CloseFromWindowManager(settings);
-  EXPECT_TRUE(WindowGone(" - Settings$"));
-  EXPECT_TRUE(WindowGone(kHelpTitle));
+  SendWindowManagerClose(x_, settings.id);
+  EXPECT_TRUE(WaitUntilNoneShown(x_, [](const ShownWindow& w) {
+    return EndsWith(w.title, " - Settings") || w.title == kHelpTitle;
+  }));
 
   shell.Signal(SIGTERM);
   auto result = shell.Finish();

@@ -7,28 +7,29 @@
 // clang-format on
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "display/shown_windows.h"
 #include "display/window_manager_close.h"
 #include "display/xvfb_server.h"
+#include "shell/launchpad_windows.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
+#include "testclass/wait_until.h"
 
 namespace {
 
 using testing_scratch::ReadText;
-constexpr int kScreenHeight = 1024;
-
-// The screen pixel of a desktop pel (lower-left origin).
-std::string At(int x, int y) {
-  return std::to_string(x) + " " + std::to_string(kScreenHeight - y);
-}
 
 void Xdotool(const std::string& args) {
   ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+}
+
+// A click at a pixel of a shown window, counted from its top left as X counts.
+void ClickIn(const ShownWindow& w, int x, int y, int button = 1) {
+  Xdotool("mousemove --sync " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) +
+          " click " + std::to_string(button));
 }
 
 class PmshellOnX : public testing::Test {
@@ -45,44 +46,26 @@ class PmshellOnX : public testing::Test {
     if (x_ != nullptr) XCloseDisplay(x_);
   }
 
-  // Waits until the journal holds `text` `count` times, for as long as the shell may take to
-  // paint on a loaded machine.
-  bool JournalShows(const std::string& text, std::size_t count = 1) {
-    for (int i = 0; i < 1000; ++i) {
-      std::string journal = ReadText(root_ / "journal");
-      std::size_t found = 0;
-      for (std::size_t at = journal.find(text); at != std::string::npos;
-           at = journal.find(text, at + 1)) {
-        ++found;
-      }
-      if (found >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  // Waits until the journal holds a line with `text`.
+  bool JournalShows(const std::string& text) {
+    return testing_wait::WaitUntil(
+        [&] { return ReadText(root_ / "journal").find(text) != std::string::npos; });
   }
 
-  ::Window FindTopLevel(const std::string& title) {
-    ::Window root, parent, *children = nullptr, found = 0;
-    unsigned count = 0;
-    XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      char* name = nullptr;
-      if (XFetchName(x_, children[i], &name) && name != nullptr) {
-        if (title == name) found = children[i];
-        XFree(name);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
-  // The close request that a window manager sends when the user closes a window.
-  void CloseFromWindowManager(::Window w) { SendWindowManagerClose(x_, w); }
-
-  // The pad sits centred at y 40, 160 x 36; its menu opens where it was clicked.
-  static void OpenSettingsFromThePadsMenu() {
-    Xdotool("mousemove " + At(560 + 20, 40 + 10) + " click 3");
-    Xdotool("mousemove " + At(560 + 20 + 10, 40 + 10 + 33) + " click 1");
+  // The pad's menu opens where the pad was clicked; "Settings" is its first item. The click on
+  // the item waits for the menu to be shown, and the notebook is waited for under `title`.
+  ShownWindow OpenSettingsFromThePadsMenu(const std::string& title) {
+    const ShownWindow pad = WaitForShown(x_, [](const ShownWindow& w) {
+      return w.width == shell::kPadWidth && w.height == shell::kPadHeight;
+    });
+    EXPECT_NE(pad.id, 0u) << "the pad is shown";
+    ClickIn(pad, 20, 26, 3);
+    const ShownWindow menu = WaitForShown(x_, [](const ShownWindow& w) {
+      return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
+    });
+    EXPECT_NE(menu.id, 0u) << "the menu is shown";
+    if (menu.id != 0) ClickIn(menu, 10, shell::kMenuItemHeight / 2);
+    return WaitForTitle(x_, title);
   }
 
   XvfbServer server_;
@@ -97,34 +80,26 @@ TEST_F(PmshellOnX, SettingsOpensTheNotebookThatEditsThePadAndClosesWithoutEnding
       {{"PMSHELL_HOME", root_ / "home"}, {"PMSHELL_JOURNAL", root_ / "journal"}});
   ASSERT_TRUE(JournalShows("text 0 6 6 -1 \"LaunchPad\""));
 
-  OpenSettingsFromThePadsMenu();
-  // The notebook (window id 1) draws its two tabs.
-  ASSERT_TRUE(JournalShows("text 1 ") && JournalShows("\"LaunchPad\"", 2));
+  const ShownWindow settings = OpenSettingsFromThePadsMenu("LaunchPad - Settings");
+  ASSERT_NE(settings.id, 0u);
+  // The notebook (window id 1) draws its second tab.
   ASSERT_TRUE(JournalShows("\"General\""));
-  ::Window settings = FindTopLevel("LaunchPad - Settings");
-  ASSERT_NE(settings, 0u);
 
-  // The notebook is 420 x 300 in the middle of the 1280 x 1024 screen; its second tab is the
-  // "~General" page, whose title field sits low on the page.
-  const int left = (1280 - 420) / 2, bottom = (kScreenHeight - 300) / 2;
-  Xdotool("mousemove " + At(left + 406, bottom + 296 - 21 - 10) + " click 1");
-  Xdotool("mousemove " + At(left + 160, bottom + 52) + " click 1");
+  // The notebook is 420 x 300; its second tab is the "~General" page, whose title field sits
+  // low on the page (pels from the notebook's lower left, turned into X's rows from the top).
+  const int height = settings.height;
+  ClickIn(settings, 406, height - (296 - 21 - 10));
+  ClickIn(settings, 160, height - 52);
   Xdotool("key End");
   Xdotool("type ' X'");
   EXPECT_TRUE(JournalShows("text 0 6 6 -1 \"LaunchPad X\""));
 
-  CloseFromWindowManager(settings);
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = FindTopLevel("LaunchPad - Settings") == 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(gone);
+  SendWindowManagerClose(x_, settings.id);
+  EXPECT_TRUE(WaitUntilNoneShown(
+      x_, [](const ShownWindow& w) { return w.title == "LaunchPad - Settings"; }));
 
   // The shell goes on: its menu opens the notebook again, now under the new title.
-  OpenSettingsFromThePadsMenu();
-  EXPECT_TRUE(JournalShows("\"General\"", 2));
-  EXPECT_NE(FindTopLevel("LaunchPad X - Settings"), 0u);
+  EXPECT_NE(OpenSettingsFromThePadsMenu("LaunchPad X - Settings").id, 0u);
   shell.Signal(SIGTERM);
   auto result = shell.Finish();
   EXPECT_EQ(result.exitStatus, 0) << result.err;

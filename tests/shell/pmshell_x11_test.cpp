@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "display/shown_windows.h"
 #include "display/xvfb_server.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
 #include "testclass/test_machine.h"
+#include "testclass/wait_until.h"
 
 namespace {
 
@@ -41,19 +42,13 @@ class PmshellOnX : public testing::Test {
             {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
 
-  // The shell's shown top-level X windows, once the pad and the drawer are both there: xdotool
-  // waits for the first, and is asked again until the second is mapped too.
-  std::vector<std::string> ShellWindows(const std::string& display) const {
-    std::vector<std::string> ids;
-    for (int attempt = 0; attempt < 500 && ids.size() < 2; ++attempt) {
-      auto found = testing_process::Run(
-          {"/usr/bin/env", "xdotool", "search", "--sync", "--onlyvisible", "--class", "pmshell"},
-          root_.path(), Environment(display));
-      ids.clear();
-      std::istringstream lines(found.out);
-      for (std::string id; std::getline(lines, id);) ids.push_back(id);
-    }
-    return ids;
+  // The shell's shown top-level X windows (all there are on its private server), once the pad
+  // and the drawer are both there.
+  std::vector<ShownWindow> ShellWindows(const std::string& display) const {
+    XConnection x(display);
+    std::vector<ShownWindow> shown;
+    testing_wait::WaitUntil([&] { return (shown = ShownTopLevels(x.get())).size() >= 2; });
+    return shown;
   }
 
   std::string Property(const std::string& display, const std::string& id,
@@ -63,43 +58,21 @@ class PmshellOnX : public testing::Test {
         .out;
   }
 
-  struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;  // X's pixels, rows from the top
-    bool operator==(const Geometry&) const = default;
-  };
-
-  Geometry WindowGeometry(const std::string& display, const std::string& id) const {
-    auto shown =
-        testing_process::Run({"/usr/bin/env", "xdotool", "getwindowgeometry", "--shell", id},
-                             root_.path(), Environment(display));
-    Geometry g;
-    std::istringstream lines(shown.out);
-    for (std::string line; std::getline(lines, line);) {
-      auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      int value = std::atoi(line.c_str() + eq + 1);
-      std::string key = line.substr(0, eq);
-      if (key == "X") g.x = value;
-      if (key == "Y") g.y = value;
-      if (key == "WIDTH") g.width = value;
-      if (key == "HEIGHT") g.height = value;
-    }
-    return g;
-  }
-
-  // The pad (160 x 36) and the drawer, as X shows them.
-  void PadAndDrawer(const std::string& display, Geometry* pad, Geometry* drawer,
-                    std::string* padId = nullptr) const {
-    for (const std::string& id : ShellWindows(display)) {
-      Geometry g = WindowGeometry(display, id);
-      if (g.width == 160 && g.height == 36) {
-        *pad = g;
-        if (padId != nullptr) *padId = id;
-      } else {
-        *drawer = g;
+  // The pad (160 x 36) and the drawer as X shows them, once the drawer stands where the pad
+  // puts it: just above the pad, or just below where there is no room above.
+  void PadAndDrawer(const std::string& display, ShownWindow* pad, ShownWindow* drawer) const {
+    XConnection x(display);
+    testing_wait::WaitUntil([&] {
+      *pad = *drawer = ShownWindow{};
+      for (const ShownWindow& w : ShownTopLevels(x.get())) {
+        *(w.width == 160 && w.height == 36 ? pad : drawer) = w;
       }
-    }
+      return pad->id != 0 && drawer->id != 0 && drawer->x == pad->x &&
+             (drawer->y + drawer->height == pad->y || drawer->y == pad->y + pad->height);
+    });
   }
+
+  static std::string Id(const ShownWindow& w) { return std::to_string(w.id); }
 
   void Xdotool(const std::string& display, std::vector<std::string> args) const {
     args.insert(args.begin(), {"/usr/bin/env", "xdotool"});
@@ -117,7 +90,8 @@ TEST_F(PmshellOnX, WindowsTellTheWindowManagerWhatTheyAre) {
   testing_process::Process shell({bin_ + "/pmshell"}, root_.path(), Environment(server.name()));
   auto windows = ShellWindows(server.name());
   ASSERT_GE(windows.size(), 2u);  // the pad and the drawer
-  for (const std::string& id : windows) {
+  for (const ShownWindow& window : windows) {
+    const std::string id = Id(window);
     EXPECT_EQ(Property(server.name(), id, "WM_CLASS"),
               "WM_CLASS(STRING) = \"pmshell\", \"Pmshell\"\n");
     std::string pid = Property(server.name(), id, "_NET_WM_PID");
@@ -153,11 +127,10 @@ TEST_F(PmshellOnX, ADragMovesPadAndDrawerTogetherToAPlaceKeptForTheNextStart) {
   XvfbServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb is not available";
   const std::string& display = server.name();
-  Geometry pad, drawer;
-  std::string padId;
+  ShownWindow pad, drawer;
   {
     testing_process::Process shell({bin_ + "/pmshell"}, root_.path(), Environment(display));
-    PadAndDrawer(display, &pad, &drawer, &padId);
+    PadAndDrawer(display, &pad, &drawer);
     // At first: bottom centre of the screen, the drawer just above the pad.
     EXPECT_EQ(pad.x, (1280 - 160) / 2);
     EXPECT_EQ(drawer.x, pad.x);
@@ -165,12 +138,18 @@ TEST_F(PmshellOnX, ADragMovesPadAndDrawerTogetherToAPlaceKeptForTheNextStart) {
 
     // Button 1 near the pad's lower left corner, away from the arrow, dragged in two steps.
     auto at = [](int v) { return std::to_string(v); };
-    Xdotool(display, {"mousemove", at(pad.x + 10), at(pad.y + 30), "mousedown", "1", "mousemove",
-                      at(pad.x + 60), at(pad.y - 20), "mousemove", at(pad.x + 110), at(pad.y - 70),
-                      "mouseup", "1"});
-    Geometry moved = WindowGeometry(display, padId);
+    Xdotool(display, {"mousemove", "--sync", at(pad.x + 10), at(pad.y + 30), "mousedown", "1",
+                      "mousemove", "--sync", at(pad.x + 60), at(pad.y - 20), "mousemove", "--sync",
+                      at(pad.x + 110), at(pad.y - 70), "mouseup", "1"});
     // The shell moves the windows as it reads the pointer's moves; X shows the result soon.
-    for (int i = 0; i < 500 && moved.x != pad.x + 100; ++i) moved = WindowGeometry(display, padId);
+    XConnection x(display);
+    ShownWindow moved;
+    testing_wait::WaitUntil([&] {
+      for (const ShownWindow& w : ShownTopLevels(x.get())) {
+        if (w.id == pad.id) moved = w;
+      }
+      return moved.x == pad.x + 100 && moved.y == pad.y - 100;
+    });
     EXPECT_EQ(moved.x, pad.x + 100);
     EXPECT_EQ(moved.y, pad.y - 100);
     shell.Signal(SIGTERM);
@@ -182,7 +161,7 @@ TEST_F(PmshellOnX, ADragMovesPadAndDrawerTogetherToAPlaceKeptForTheNextStart) {
             std::to_string(pad.x + 100) + " " + std::to_string(1024 - (pad.y - 100 + 36)) + "\n");
 
   testing_process::Process again({bin_ + "/pmshell"}, root_.path(), Environment(display));
-  Geometry padNow, drawerNow;
+  ShownWindow padNow, drawerNow;
   PadAndDrawer(display, &padNow, &drawerNow);
   EXPECT_EQ(padNow.x, pad.x + 100);
   EXPECT_EQ(padNow.y, pad.y - 100);
@@ -198,9 +177,10 @@ TEST_F(PmshellOnX, APlaceOffAShrunkenScreenComesBackOntoIt) {
   XvfbServer server("800x600x24");
   if (server.name().empty()) GTEST_SKIP() << "Xvfb is not available";
   testing_process::Process shell({bin_ + "/pmshell"}, root_.path(), Environment(server.name()));
-  Geometry pad, drawer;
+  ShownWindow pad, drawer;
   PadAndDrawer(server.name(), &pad, &drawer);
-  EXPECT_EQ(pad, (Geometry{800 - 160, 0, 160, 36}));
+  EXPECT_EQ(pad.x, 800 - 160);
+  EXPECT_EQ(pad.y, 0);
   // No room above the pad at the top of the screen: the drawer opens below it.
   EXPECT_EQ(drawer.x, pad.x);
   EXPECT_EQ(drawer.y, pad.y + pad.height);

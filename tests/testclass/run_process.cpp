@@ -3,15 +3,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+namespace {
+
+// How long a child may run in all: far more than any test's program needs on a loaded machine.
+constexpr std::chrono::seconds kLifetime{120};
+
+}  // namespace
+
 namespace testing_process {
 
 Process::Process(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                 const std::map<std::string, std::string>& environment) {
+                 const std::map<std::string, std::string>& environment)
+    : deadline_(std::chrono::steady_clock::now() + kLifetime) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
@@ -42,8 +51,13 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // A test that dies takes its programs along, so none outlives it holding the runner's
+    // output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     // The test runner may block signals; the child must receive them as a shell would.
@@ -67,10 +81,16 @@ Process::~Process() {
   }
 }
 
+// False once both streams have ended, or at the deadline.
 bool Process::ReadSome() {
   pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
   if (outFd_ < 0 && errFd_ < 0) return false;
-  if (poll(fds, 2, -1) < 0) return true;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline_ - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  const int ready = poll(fds, 2, static_cast<int>(left.count()));
+  if (ready < 0) return true;
+  if (ready == 0) return false;
   int* fdOf[2] = {&outFd_, &errFd_};
   std::string* textOf[2] = {&result_.out, &result_.err};
   for (int i = 0; i < 2; ++i) {
@@ -87,11 +107,19 @@ bool Process::ReadSome() {
   return true;
 }
 
-bool Process::ReadOutputUntil(const std::string& text) {
-  while (result_.out.find(text) == std::string::npos) {
-    if (outFd_ < 0 || !ReadSome()) return false;
+bool Process::ReadUntil(const std::string& text, const std::string& stream, const int& fd) {
+  while (stream.find(text) == std::string::npos) {
+    if (fd < 0 || !ReadSome()) return false;
   }
   return true;
+}
+
+bool Process::ReadOutputUntil(const std::string& text) {
+  return ReadUntil(text, result_.out, outFd_);
+}
+
+bool Process::ReadErrorUntil(const std::string& text) {
+  return ReadUntil(text, result_.err, errFd_);
 }
 
 void Process::Signal(int signal) {
@@ -100,6 +128,15 @@ void Process::Signal(int signal) {
 
 ProcessResult Process::Finish() {
   while (ReadSome()) {
+  }
+  if (pid_ > 0 && (outFd_ >= 0 || errFd_ >= 0)) {
+    // The deadline passed with the child's streams still open.
+    kill(pid_, SIGKILL);
+    result_.err += "\n(the program was still running at the test's deadline and was killed)\n";
+  }
+  for (int* fd : {&outFd_, &errFd_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
   }
   if (pid_ > 0) {
     int status = 0;

@@ -1,9 +1,12 @@
 // Runs a program as a child process with its own working directory and environment, and
-// collects what it writes. Reads block until the child writes or ends: no test waits on a clock.
+// collects what it writes. Reads wait until the child writes or ends, up to a deadline that only
+// a hung child reaches: then the child is killed and the read fails, so that a test fails with
+// what the child wrote instead of hanging.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,16 +30,21 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // Reads standard output until it holds `text`; false when the output ended first.
+  // Reads standard output (or error) until it holds `text`; false when the stream ended first
+  // or the deadline passed.
   bool ReadOutputUntil(const std::string& text);
+  bool ReadErrorUntil(const std::string& text);
   void Signal(int signal);
-  // Reads both streams to their ends and waits for the exit.
+  // Reads both streams to their ends and waits for the exit; a child still running at the
+  // deadline is killed (signal SIGKILL in the result).
   ProcessResult Finish();
 
  private:
+  bool ReadUntil(const std::string& text, const std::string& stream, const int& fd);
   bool ReadSome();
 
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
   int outFd_ = -1;
   int errFd_ = -1;
   ProcessResult result_;

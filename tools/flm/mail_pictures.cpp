@@ -7,7 +7,6 @@ namespace flm {
 namespace {
 
 constexpr int SIZE = CLOCK_SIZE;
-constexpr int FLIGHT_FRAMES = 60;  // two seconds at 30 frames a second
 constexpr int BLINK_FRAMES = 8;    // the seal is lit for 8 frames, then dark for 8
 constexpr double PALE_GRAY = 204.0 / 255.0;
 

@@ -10,6 +10,9 @@
 
 namespace flm {
 
+// The envelope's flight, in pictures after the initial one: two seconds at 30 pictures a second.
+inline constexpr int FLIGHT_FRAMES = 60;
+
 // Pictures at about 30 a second: the background (the initial picture), about two seconds of
 // flight, then the loop, whose first picture carries LOOP_START and last LOOP_CHECK.
 std::vector<Picture> DrawMailPictures();
