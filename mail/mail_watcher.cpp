@@ -56,7 +56,8 @@ void Compare(bool found, const FILESTATUS3L& status) {
 
 void LinkMailToClock() {
   ClockMail.minuteTick = CheckMailFile;
-  ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_relaxed) != 0; };
+  // Acquired: the clock reads the picture that the notice's end left (see StopMailNotice).
+  ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_acquire) != 0; };
   ClockMail.clicked = MailClockClicked;
   ClockMail.doubleClicked = MailClockDoubleClicked;
 }
