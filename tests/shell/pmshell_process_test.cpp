@@ -139,8 +139,12 @@ TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
 }
 
 TEST_F(PmshellProcess, RefusesBadCommandLinesAndMachineFiles) {
-  const std::vector<std::string> badOptions[] = {
-      {"--bogus"}, {"--seconds"}, {"--seconds", "x"}, {"--seconds", "-1"}, {"--trace", "1x"}};
+  const std::vector<std::string> badOptions[] = {{"--bogus"},
+                                                 {"--seconds"},
+                                                 {"--seconds", "x"},
+                                                 {"--seconds", "-1"},
+                                                 {"--seconds", "10000000000"},
+                                                 {"--trace", "1x"}};
   for (const auto& args : badOptions) {
     auto result = testing_process::Run(Shell(args), root_.path(), Environment());
     EXPECT_EQ(result.exitStatus, 2) << args[0];

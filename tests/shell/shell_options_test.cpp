@@ -29,6 +29,13 @@ TEST(ShellOptions, ReadsEveryOption) {
   EXPECT_EQ(defaults->traceLevel, 0);
 }
 
+TEST(ShellOptions, TakesTheLongestRunTime) {
+  std::string error;
+  auto options = Parse({"--seconds", "2147483647"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->seconds, shell::kMostSeconds);
+}
+
 TEST(ShellOptions, NamesTheArgumentAtFault) {
   struct Case {
     std::vector<const char*> args;
@@ -37,7 +44,14 @@ TEST(ShellOptions, NamesTheArgumentAtFault) {
       {{"--verbose"}, "unknown option: --verbose"},
       {{"--machine"}, "--machine needs a value"},
       {{"--snapshot", ""}, "--snapshot needs a value"},
-      {{"--seconds", "ten"}, "--seconds needs a whole number of 0 or more, not \"ten\""},
+      {{"--seconds", "ten"}, "--seconds needs a whole number from 0 to 2147483647, not \"ten\""},
+      // Beyond what the run time's clock is meant to count: refused, not wrapped round.
+      {{"--seconds", "10000000000"},
+       "--seconds needs a whole number from 0 to 2147483647, not \"10000000000\""},
+      {{"--seconds", "2147483648"},
+       "--seconds needs a whole number from 0 to 2147483647, not \"2147483648\""},
+      {{"--trace", "99999999999999999999"},
+       "--trace needs a whole number of 0 or more, not \"99999999999999999999\""},
       {{"--trace", "-1"}, "--trace needs a whole number of 0 or more, not \"-1\""},
   };
   for (const Case& c : cases) {
