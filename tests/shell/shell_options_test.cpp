@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <vector>
+
+#include "shell/shutdown_watcher.h"
 
 namespace {
 
@@ -34,6 +38,29 @@ TEST(ShellOptions, TakesTheLongestRunTime) {
   auto options = Parse({"--seconds", "2147483647"}, &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->seconds, shell::kMostSeconds);
+}
+
+// A run time whose milliseconds pass what one poll() takes is waited for in steps, never as a
+// wait without end (a negative timeout) or none at all.
+TEST(ShutdownWatcher, WaitsForAFarDeadlineInSteps) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  const auto now = std::chrono::steady_clock::now();
+  struct Case {
+    std::chrono::steady_clock::duration left;
+    int timeout;
+  } cases[] = {
+      {seconds(-5), 0},
+      {seconds(0), 0},
+      {std::chrono::microseconds(1500), 2},
+      {seconds(3), 3000},
+      {seconds(2147483), 2147483000},
+      {seconds(2147484), INT_MAX},
+      {seconds(shell::kMostSeconds), INT_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::PollTimeout(now + c.left, now), c.timeout) << c.left.count();
+  }
 }
 
 TEST(ShellOptions, NamesTheArgumentAtFault) {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testing_process {
@@ -67,10 +69,10 @@ Process::~Process() {
   }
 }
 
-bool Process::ReadSome() {
+bool Process::ReadSome(int timeoutMs) {
   pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
   if (outFd_ < 0 && errFd_ < 0) return false;
-  if (poll(fds, 2, -1) < 0) return true;
+  if (poll(fds, 2, timeoutMs) <= 0) return true;
   int* fdOf[2] = {&outFd_, &errFd_};
   std::string* textOf[2] = {&result_.out, &result_.err};
   for (int i = 0; i < 2; ++i) {
@@ -109,6 +111,30 @@ ProcessResult Process::Finish() {
     pid_ = -1;
   }
   return result_;
+}
+
+std::optional<ProcessResult> Process::FinishWithin(std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + limit;
+  auto left = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+  };
+  while (outFd_ >= 0 || errFd_ >= 0) {
+    if (Clock::now() >= deadline) return std::nullopt;
+    ReadSome(left());
+  }
+  if (pid_ <= 0) return result_;
+  // The streams may end a little before the process: wait for the exit itself, through a
+  // descriptor of the process that poll() reports once it has ended.
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidFd >= 0) {
+    pollfd exited = {pidFd, POLLIN, 0};
+    const int ready = poll(&exited, 1, left());
+    close(pidFd);
+    if (ready <= 0) return std::nullopt;
+  }
+  return Finish();
 }
 
 }  // namespace testing_process

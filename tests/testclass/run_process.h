@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,13 @@ class Process {
   void Signal(int signal);
   // Reads both streams to their ends and waits for the exit.
   ProcessResult Finish();
+  // The same within `limit`; nothing when the child has not ended by then (the destructor then
+  // kills it).
+  std::optional<ProcessResult> FinishWithin(std::chrono::milliseconds limit);
 
  private:
-  bool ReadSome();
+  // Waits up to `timeoutMs` (-1: no limit) for output; false once both streams have ended.
+  bool ReadSome(int timeoutMs = -1);
 
   pid_t pid_ = -1;
   int outFd_ = -1;
