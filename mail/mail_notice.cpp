@@ -17,6 +17,8 @@ void StartMailNotice() {
 void StopMailNotice() {
   StopMailAnimation();
   if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
-  RepaintAllPending.store(1, std::memory_order_relaxed);
-  MailNoticeActive.store(0, std::memory_order_relaxed);
+  // Released, so that the update thread, which draws the clock from the picture as soon as it
+  // sees the notice gone, sees the background written here too.
+  RepaintAllPending.store(1, std::memory_order_release);
+  MailNoticeActive.store(0, std::memory_order_release);
 }

@@ -18,6 +18,15 @@ std::string WatchedFile() {
   return Settings.mailFile;
 }
 
+// The look at the mailbox that the next check on the same thread compares.
+struct MailLook {
+  bool taken = false;
+  bool skipped = false;  // not watching, or still within the start delay
+  bool found = false;
+  FILESTATUS3L status;
+};
+thread_local MailLook PendingLook;
+
 // The delay runs from the start of the system, once per load of the settings.
 bool StartDelayRunning() {
   const ULONG delay = MailStartDelay.load(std::memory_order_relaxed);
@@ -56,27 +65,39 @@ void Compare(bool found, const FILESTATUS3L& status) {
 }  // namespace
 
 void LinkMailToClock() {
+  ClockMail.minuteLook = LookAtMailFile;
   ClockMail.minuteTick = CheckMailFile;
-  ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_relaxed) != 0; };
+  // Acquired: the clock reads the picture that the notice's end left (see StopMailNotice).
+  ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_acquire) != 0; };
   ClockMail.clicked = MailClockClicked;
   ClockMail.doubleClicked = MailClockDoubleClicked;
 }
 
-void CheckMailFile() {
-  if (!(Settings.flags.load(std::memory_order_relaxed) & WATCH_MAIL)) return;
-  if (StartDelayRunning()) return;
+void LookAtMailFile() {
+  MailLook& look = PendingLook;
+  look = MailLook{};
+  look.taken = true;
+  look.skipped =
+      !(Settings.flags.load(std::memory_order_relaxed) & WATCH_MAIL) || StartDelayRunning();
+  if (look.skipped) return;
   const std::string file = WatchedFile();
-  FILESTATUS3L status;
-  const bool found =
-      DosQueryPathInfo(file.c_str(), FIL_STANDARDL, &status, sizeof status) == NO_ERROR;
+  look.found =
+      DosQueryPathInfo(file.c_str(), FIL_STANDARDL, &look.status, sizeof look.status) == NO_ERROR;
+}
+
+void CheckMailFile() {
+  if (!PendingLook.taken) LookAtMailFile();
+  const MailLook look = PendingLook;
+  PendingLook.taken = false;
+  if (look.skipped) return;
   bool showing;
   {
     std::lock_guard lock(MailNoticeLock);
-    Compare(found, status);
+    Compare(look.found, look.status);
     showing = MailNoticeActive.load(std::memory_order_relaxed) != 0;
   }
-  pmhost::Trace("mail", "looked at %s: %s", file.c_str(),
-                !found ? "not there" : (showing ? "the notice shows" : "no notice"));
+  pmhost::Trace("mail", "looked at the mailbox: %s",
+                !look.found ? "not there" : (showing ? "the notice shows" : "no notice"));
 }
 
 void MailClockClicked() {

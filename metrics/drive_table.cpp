@@ -101,15 +101,27 @@ void BuildDriveTable() {
   UpdateDriveSpace();
 }
 
-void UpdateDriveSpace() {
+void ReadDriveSpace(std::optional<DriveSpaceReading>* rows) {
   for (LONG rowIndex = 0; rowIndex < DriveCount; ++rowIndex) {
-    DriveEntry& row = DriveTable[rowIndex];
     FSALLOCATE allocation;
-    if (!QueryAllocation(static_cast<ULONG>(row.driveNumber), &allocation)) continue;
-    const ULLONG freeBytes = allocation.cUnitAvail * allocation.cSectorUnit * allocation.cbSector;
+    rows[rowIndex].reset();
+    if (!QueryAllocation(static_cast<ULONG>(DriveTable[rowIndex].driveNumber), &allocation)) {
+      continue;
+    }
+    rows[rowIndex] =
+        DriveSpaceReading{allocation.cUnit * allocation.cSectorUnit * allocation.cbSector,
+                          allocation.cUnitAvail * allocation.cSectorUnit * allocation.cbSector};
+  }
+}
+
+void RecordDriveSpace(const std::optional<DriveSpaceReading>* rows) {
+  for (LONG rowIndex = 0; rowIndex < DriveCount; ++rowIndex) {
+    if (!rows[rowIndex]) continue;
+    DriveEntry& row = DriveTable[rowIndex];
+    const ULLONG freeBytes = rows[rowIndex]->freeBytes;
     // A drive's size can change (a grown volume, another disk under the same mount point): the
     // pie is measured against what the drive holds now, so that its angles stay within 360.
-    const ULLONG totalBytes = allocation.cUnit * allocation.cSectorUnit * allocation.cbSector;
+    const ULLONG totalBytes = rows[rowIndex]->totalBytes;
     const bool totalChanged = totalBytes != row.totalBytes;
     row.totalBytes = totalBytes;
     const bool isSwapDrive = row.driveNumber == SwapDriveNumber;
@@ -136,4 +148,10 @@ void UpdateDriveSpace() {
     SwapFileAngle = PieAngle(swapFileBytes, row.totalBytes);
     SwapAvailAngle = PieAngle(static_cast<double>(assBytes), row.totalBytes);
   }
+}
+
+void UpdateDriveSpace() {
+  std::optional<DriveSpaceReading> rows[MAX_DRIVE_ROWS];
+  ReadDriveSpace(rows);
+  RecordDriveSpace(rows);
 }

@@ -2,15 +2,45 @@
 #include "kernel/doscalls.h"
 #include "metrics/metric_reading.h"
 
-void UpdateFreeMemory() {
+std::optional<LLONG> ReadFreeMemory() {
   ULLONG available = 0;
-  if (DosMemAvail(&available) != NO_ERROR) return;
-  RecordReading(METRIC_MEM, static_cast<LLONG>(available), REDRAW_MEM);
+  if (DosMemAvail(&available) != NO_ERROR) return std::nullopt;
+  return static_cast<LLONG>(available);
+}
+
+void RecordFreeMemory(std::optional<LLONG> bytes) {
+  if (bytes) RecordReading(METRIC_MEM, *bytes, REDRAW_MEM);
+}
+
+std::optional<LLONG> ReadSwapFileSize() {
+  if (SwapFilePath[0] == '\0') return std::nullopt;
+  FILESTATUS3L status;
+  if (DosQueryPathInfo(SwapFilePath, FIL_STANDARDL, &status, sizeof status) != NO_ERROR) {
+    return std::nullopt;
+  }
+  return static_cast<LLONG>(status.cbFile);
+}
+
+void RecordSwapFileSize(std::optional<LLONG> bytes) {
+  if (bytes) RecordReading(METRIC_SFS, *bytes, REDRAW_SFS);
+}
+
+void UpdateFreeMemory() {
+  RecordFreeMemory(ReadFreeMemory());
 }
 
 void UpdateSwapFileSize() {
-  if (SwapFilePath[0] == '\0') return;
-  FILESTATUS3L status;
-  if (DosQueryPathInfo(SwapFilePath, FIL_STANDARDL, &status, sizeof status) != NO_ERROR) return;
-  RecordReading(METRIC_SFS, static_cast<LLONG>(status.cbFile), REDRAW_SFS);
+  RecordSwapFileSize(ReadSwapFileSize());
+}
+
+void TakeMachineReadings(MachineReadings* readings) {
+  readings->freeMemory = ReadFreeMemory();
+  readings->swapFileSize = ReadSwapFileSize();
+  ReadDriveSpace(readings->driveSpace);
+}
+
+void RecordMachineReadings(const MachineReadings& readings) {
+  RecordFreeMemory(readings.freeMemory);
+  RecordSwapFileSize(readings.swapFileSize);
+  RecordDriveSpace(readings.driveSpace);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "os2def.h"
 
@@ -71,9 +72,30 @@ extern LONG SwapDriveNumber;  // -1: no swap drive
 extern LONG SwapFileAngle;
 extern LONG SwapAvailAngle;
 
+// Drives C: to Z:, the most rows the drive table can have.
+inline constexpr int MAX_DRIVE_ROWS = 24;
+
+// The update thread's readings of the machine, taken apart from their recording: a file system
+// that does not answer (a hung network or FUSE mount) can hold a reading for as long as it likes,
+// and no lock that a paint or a detach waits for may be held meanwhile.
+struct DriveSpaceReading {
+  ULLONG totalBytes = 0;
+  ULLONG freeBytes = 0;
+};
+struct MachineReadings {
+  std::optional<LLONG> freeMemory;
+  std::optional<LLONG> swapFileSize;
+  std::optional<DriveSpaceReading> driveSpace[MAX_DRIVE_ROWS];  // by row of the drive table
+};
+// Takes no lock and changes nothing but `readings`.
+void TakeMachineReadings(MachineReadings* readings);
+
 // The calls below do not take GaugeLock themselves: the update thread holds it around each of
 // them (and the start-up calls run before the update thread exists), so that a paint never meets
 // a text or an angle half rewritten.
+
+// What UpdateFreeMemory, UpdateSwapFileSize and UpdateDriveSpace do with their readings.
+void RecordMachineReadings(const MachineReadings& readings);
 
 // Formats value with the figure rules into item `id` (METRIC_MEM..METRIC_CPU) or drive row `id`.
 void SetMetricText(MetricId id, double value);

@@ -76,7 +76,9 @@ void FullReattach(HWND drawerWindow) {
 void Detach() {
   CurrentAttachState.store(ATTACH_PAUSED, std::memory_order_relaxed);
   // The update thread stops at the top of a cycle, so it holds no lock and no presentation space
-  // and will not draw into the clock bitmap released below.
+  // and will not draw into the clock bitmap released below. One stuck in a file system that does
+  // not answer is not waited for: it changes nothing more, so the save and the release below
+  // meet nothing of it, and the shell's end goes on.
   PauseUpdateThread();
   EndMailNoticeForDetach();
   SaveSettings();

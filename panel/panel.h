@@ -26,8 +26,11 @@ void StartUpAndCalibrate(HWND panelWindow);
 // Creates the update thread at the first call (or lets an existing one run again).
 void StartUpdateThread();
 // Takes effect at the top of a cycle; returns once the update thread is parked there (a sleeping
-// measuring window is cut short and its cycle draws and formats nothing).
-void PauseUpdateThread();
+// measuring window is cut short and its cycle draws and formats nothing). A thread stuck in a call
+// that does not come back is not waited for beyond a deadline: the answer is false then, and the
+// thread changes nothing more until it is resumed, so the caller may save and tear down as after
+// a pause.
+bool PauseUpdateThread();
 void ResumeUpdateThread();
 // True once the update thread exists and while no pause holds it.
 bool UpdateThreadRunning();

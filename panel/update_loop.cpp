@@ -18,6 +18,10 @@ namespace {
 
 constexpr auto kMeasuringWindow = std::chrono::milliseconds(999);
 constexpr ULONG kThreadStack = 8192;
+// How long a pause waits for the update thread to park. Only a thread stuck in a call that does
+// not come back (a file system that does not answer) takes longer; the shell's end must not wait
+// for it, and ends within a few seconds all the same.
+constexpr auto kPauseDeadline = std::chrono::seconds(2);
 
 // Written by the thread that runs the cycles (and once by the start-up before that thread runs,
 // or while it is parked), so they need no lock of their own.
@@ -31,7 +35,17 @@ TID UpdateThreadId = 0;
 // where the thread holds no lock and no presentation space; the measuring window waits on the
 // same condition so that a pause cuts it short instead of waiting it out. The control lives for
 // the whole process, like the thread that uses it, and is never destroyed.
+//
+// The thread changes what other threads read or destroy (the texts, the clock's bitmap, the mail
+// notice, the settings' mail figures) only in publishing stretches: holding `publishing`, and
+// only while no pause is asked for. The readings that may wait on a file system (drives, the swap
+// file, the mailbox) are taken between stretches, holding nothing; within a stretch only the
+// class's own folder is read (a new notice's animation), where a hang would stop the settings'
+// save all the same. So a pause that a stuck thread does not answer in time takes `publishing`
+// once, and from then on that thread changes nothing until it is resumed, even if its call comes
+// back.
 struct UpdateControl {
+  std::mutex publishing;  // taken before `mutex`
   std::mutex mutex;
   std::condition_variable changed;
   bool pauseRequested = false;
@@ -74,6 +88,24 @@ bool WaitOutMeasuringWindow() {
   const bool paused = c.changed.wait_for(lock, kMeasuringWindow, [&] { return c.pauseRequested; });
   if (paused) ++c.windowsCutShort;
   return !paused;
+}
+
+// Runs `stretch` as a publishing stretch; false, without running it, when a pause was asked for.
+// Cycles run by other threads (tests, benchmarks) publish whatever the update thread does.
+template <class Stretch>
+bool Publish(Stretch stretch) {
+  if (!OnUpdateThread) {
+    stretch();
+    return true;
+  }
+  UpdateControl& c = Control();
+  std::lock_guard publishing(c.publishing);
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.pauseRequested) return false;
+  }
+  stretch();
+  return true;
 }
 
 void UpdateThread(ULONG) {
@@ -141,22 +173,28 @@ void ApplyCpuReading(LONG reading) {
   }
 }
 
-void PublishCycleReadings(LONG cpuReading) {
-  {
-    // A paint on the shell thread must never see a text half rewritten.
-    std::lock_guard lock(GaugeLock);
-    RedrawMask.store(0, std::memory_order_relaxed);
-    ApplyCpuReading(cpuReading);
-    UpdateFreeMemory();
-    UpdateSwapFileSize();
-    UpdateDriveSpace();
-  }
-  DrawClock();
+bool PublishCycleReadings(LONG cpuReading) {
+  // Everything that may wait on a file system comes first, while nothing is held.
+  MachineReadings readings;
+  TakeMachineReadings(&readings);
+  DATETIME now;
+  DosGetDateTime(&now);
+  if (now.minutes != LastMinuteSeen && ClockMail.minuteLook) ClockMail.minuteLook();
+  return Publish([&] {
+    {
+      // A paint on the shell thread must never see a text half rewritten.
+      std::lock_guard lock(GaugeLock);
+      RedrawMask.store(0, std::memory_order_relaxed);
+      ApplyCpuReading(cpuReading);
+      RecordMachineReadings(readings);
+    }
+    DrawClockAt(now);
+  });
 }
 
 bool RunUpdateCycle(bool (*waitWindow)()) {
   SetStage(UpdateStage::kDrawing);
-  DrawChangedGauges();
+  if (!Publish(&DrawChangedGauges)) return false;
 
   // Time-critical while asleep, so that the wake-up comes ahead of all ordinary work.
   DosSetPriority(PRTYS_THREAD, PRTYC_TIMECRITICAL, -31, 0);
@@ -169,8 +207,7 @@ bool RunUpdateCycle(bool (*waitWindow)()) {
   if (!complete) return false;
 
   SetStage(UpdateStage::kPublishing);
-  PublishCycleReadings(CpuReadingOf(window));
-  return true;
+  return PublishCycleReadings(CpuReadingOf(window));
 }
 
 void StartUpdateThread() {
@@ -187,13 +224,18 @@ void StartUpdateThread() {
   ResumeUpdateThread();
 }
 
-void PauseUpdateThread() {
+bool PauseUpdateThread() {
   UpdateControl& c = Control();
-  std::unique_lock lock(c.mutex);
-  c.pauseRequested = true;
-  c.changed.notify_all();
-  if (!c.threadCreated) return;
-  c.changed.wait(lock, [&] { return c.parked; });
+  {
+    std::unique_lock lock(c.mutex);
+    c.pauseRequested = true;
+    c.changed.notify_all();
+    if (!c.threadCreated) return true;
+    if (c.changed.wait_for(lock, kPauseDeadline, [&] { return c.parked; })) return true;
+  }
+  // Stuck between stretches, or ending one: once that stretch is over it publishes nothing more.
+  std::lock_guard publishing(c.publishing);
+  return false;
 }
 
 void ResumeUpdateThread() {
@@ -203,10 +245,10 @@ void ResumeUpdateThread() {
   c.changed.notify_all();
 }
 
-void WaitForUpdateStage(UpdateStage stage) {
+bool WaitForUpdateStage(UpdateStage stage, std::chrono::milliseconds limit) {
   UpdateControl& c = Control();
   std::unique_lock lock(c.mutex);
-  c.changed.wait(lock, [&] { return c.stage == stage; });
+  return c.changed.wait_for(lock, limit, [&] { return c.stage == stage; });
 }
 
 ULONG WindowsCutShort() {

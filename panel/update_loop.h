@@ -2,6 +2,8 @@
 // step by step (tests, benchmarks) as well as by the update thread.
 #pragma once
 
+#include <chrono>
+
 #include "os2def.h"
 
 // Where a cycle of the update thread stands; tests wait for a stage instead of for time.
@@ -27,18 +29,24 @@ void CloseMeasuringWindow(MeasuringWindow* window);
 // The reading of a closed window with the calibrated full idle rate.
 LONG CpuReadingOf(const MeasuringWindow& window);
 
-// Clears the redraw mask and formats the processor load (only when the reading changed, or when
-// nothing was shown yet), then polls the other figures and draws the clock.
-void PublishCycleReadings(LONG cpuReading);
+// Takes the other figures' readings and, at a new minute, the look at the mailbox, holding
+// nothing, since they may wait on a file system. Then clears the redraw mask, formats the
+// processor load (only when the reading changed, or when nothing was shown yet) and the other
+// figures, and draws the clock. On the update thread the second part is left out, and the answer
+// is false, when a pause was asked for meanwhile.
+bool PublishCycleReadings(LONG cpuReading);
 
 // The processor-load part of the above: text, bar scale and their redraw bits.
 void ApplyCpuReading(LONG reading);
 
 // One full cycle. `waitWindow` sleeps through the measuring window and returns false when a pause
-// cut it short; such a cycle then formats and draws nothing more.
+// cut it short; such a cycle then formats and draws nothing more, and neither does a cycle of the
+// update thread that a pause meets at any other point.
 bool RunUpdateCycle(bool (*waitWindow)());
 
-// Waits until the update thread stands at `stage` (tests, benchmarks).
-void WaitForUpdateStage(UpdateStage stage);
+// Waits until the update thread stands at `stage` (tests, benchmarks); false when it did not
+// within `limit`.
+bool WaitForUpdateStage(UpdateStage stage,
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
 // How many measuring windows a pause has cut short (tests).
 ULONG WindowsCutShort();

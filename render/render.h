@@ -107,8 +107,11 @@ void DrawClockAt(const DATETIME& now);
 // The mail watcher plugs itself in here, so that the clock knows nothing of mail: the look at
 // the mailbox at every new minute, whether a mail notice holds the clock window's picture, and
 // the rules of the clock window's clicks. Set before the update thread starts; unset, the clock
-// has no mail to care about.
+// has no mail to care about. The look itself (minuteLook) may wait on a file system: a caller
+// that must not wait while it holds anything takes it ahead of the minute's DrawClockAt, whose
+// tick then compares it.
 struct ClockMailLink {
+  void (*minuteLook)() = nullptr;
   void (*minuteTick)() = nullptr;
   bool (*noticeShowing)() = nullptr;
   void (*clicked)() = nullptr;

@@ -33,17 +33,24 @@ std::optional<POINTL> ReadPlace(const std::string& path) {
   if (pmhost::kernel::ReadWholeFile(path, &text) != pmhost::kernel::WholeFileRead::kRead) {
     return std::nullopt;
   }
-  // Two whole numbers, each after any blanks; what follows them does not matter.
-  long xy[2];
-  const char* at = text.c_str();
-  for (long& value : xy) {
+  return ParsePlace(text);
+}
+
+std::optional<POINTL> ParsePlace(std::string_view text) {
+  // Two whole numbers, each after any blanks; what follows them does not matter. strtol reads up
+  // to a terminating zero, which a copy has.
+  const std::string copy(text);
+  LONG xy[2];
+  const char* at = copy.c_str();
+  for (LONG& value : xy) {
     char* end = nullptr;
     errno = 0;
-    value = std::strtol(at, &end, 10);
+    const long number = std::strtol(at, &end, 10);
     if (end == at || errno == ERANGE) return std::nullopt;
+    value = static_cast<LONG>(std::clamp<long>(number, -kFarthestPlace, kFarthestPlace));
     at = end;
   }
-  return POINTL{static_cast<LONG>(xy[0]), static_cast<LONG>(xy[1])};
+  return POINTL{xy[0], xy[1]};
 }
 
 bool WritePlace(const std::string& path, POINTL pad) {

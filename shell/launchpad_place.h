@@ -5,15 +5,24 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os2def.h"
 
 namespace shell {
 
+// How far from the desktop's origin a kept place may lie. A place farther off lies off every
+// screen all the same, and is brought this near, so that the arithmetic of the pad's and the
+// drawer's edges stays far from the bounds of a LONG.
+inline constexpr LONG kFarthestPlace = 1 << 20;
+
 // $PMSHELL_HOME/launchpad: one line "x y", the pad's lower-left corner.
 std::string PlaceFilePath();
 std::optional<POINTL> ReadPlace(const std::string& path);
+// The place in the file's text: each number within kFarthestPlace of 0, or nothing when the text
+// holds no two whole numbers that a long holds.
+std::optional<POINTL> ParsePlace(std::string_view text);
 // Written whole or not at all (a temporary file renamed over the old one); makes the folder.
 bool WritePlace(const std::string& path, POINTL pad);
 

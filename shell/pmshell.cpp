@@ -60,10 +60,11 @@ bool CloseLaunchPad(const shell::LaunchPadWindows& windows, const std::string& s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: whatever the start does, and however long it takes, SIGTERM and SIGINT end it.
+  shell::ShutdownWatcher watcher;
   // One malloc arena for all threads: the display and update threads allocate little and
   // seldom, and an arena of their own each would keep about 100 kB more resident for it.
   mallopt(M_ARENA_MAX, 1);
-  shell::BlockShutdownSignals();
   // A display whose server has gone must not end the shell by a write into its dead socket:
   // the display notices the loss and the shell ends in order.
   signal(SIGPIPE, SIG_IGN);
@@ -108,18 +109,17 @@ int main(int argc, char** argv) {
   _wpclsQueryStyle(launchPadClass);
   shell::LaunchPadWindows windows =
       shell::OpenLaunchPad(hab, launchPad, _wpclsQueryTitle(launchPadClass));
+  // Up: from the drawer's handing over on, the class keeps what an end in order saves, so the
+  // shell ends in order.
+  watcher.EndThrough(queue, options->seconds);
   _wpSetDrawerHWND(launchPad, 0, windows.drawer);
   _wpRefreshDrawer(launchPad, 0);
 
-  bool ok;
-  {
-    shell::ShutdownWatcher watcher(queue, options->seconds);
-    QMSG qmsg;
-    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
-      if (!shell::HandleMoveInput(qmsg)) WinDispatchMsg(hab, &qmsg);
-    }
-    ok = CloseLaunchPad(windows, options->snapshotFile);
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+    if (!shell::HandleMoveInput(qmsg)) WinDispatchMsg(hab, &qmsg);
   }
+  const bool ok = CloseLaunchPad(windows, options->snapshotFile);
   // The object outlives its windows on purpose: a class may still look at it while they go.
   somFreeObject(launchPad);
   WinDestroyMsgQueue(queue);

@@ -2,15 +2,17 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace shell {
 namespace {
 
-bool ParseCount(std::string_view text, long* value) {
+// A whole number from 0 to `most`.
+bool ParseCount(std::string_view text, long most, long* value) {
   if (text.empty()) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc{} && end == text.data() + text.size() && *value >= 0;
+  return ec == std::errc{} && end == text.data() + text.size() && *value >= 0 && *value <= most;
 }
 
 }  // namespace
@@ -51,10 +53,13 @@ std::optional<ShellOptions> ParseShellOptions(int argc, const char* const* argv,
       options.machineFile = value;
     } else if (option == "--snapshot") {
       options.snapshotFile = value;
-    } else if (option == "--seconds" ? !ParseCount(value, &options.seconds)
-                                     : !ParseCount(value, &options.traceLevel)) {
-      *error = std::string(option) + " needs a whole number of 0 or more, not \"" +
-               std::string(value) + "\"";
+    } else if (option == "--seconds" && !ParseCount(value, kMostSeconds, &options.seconds)) {
+      *error = "--seconds needs a whole number from 0 to " + std::to_string(kMostSeconds) +
+               ", not \"" + std::string(value) + "\"";
+      return std::nullopt;
+    } else if (option == "--trace" &&
+               !ParseCount(value, std::numeric_limits<long>::max(), &options.traceLevel)) {
+      *error = "--trace needs a whole number of 0 or more, not \"" + std::string(value) + "\"";
       return std::nullopt;
     }
   }

@@ -6,6 +6,10 @@
 
 namespace shell {
 
+// The longest run that --seconds may ask for, about 68 years: far within what the shell's clock
+// can count to, and refused beyond rather than cut short or wrapped round.
+inline constexpr long kMostSeconds = 2147483647;
+
 struct ShellOptions {
   bool headless = false;
   std::string machineFile;   // empty: the real machine
@@ -28,7 +32,7 @@ inline constexpr const char* kHelp =
     "\n"
     "  --headless          draw into memory only, even when DISPLAY is set\n"
     "  --machine FILE      read every machine figure from a simulated machine file\n"
-    "  --seconds N         end in order after N seconds\n"
+    "  --seconds N         end in order after N seconds (at most 2147483647)\n"
     "  --snapshot FILE.png write a picture of the pad and drawer when ending\n"
     "  --trace N           trace level of the object model (0: none)\n"
     "  --help              show this text\n"

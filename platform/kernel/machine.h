@@ -60,5 +60,9 @@ class Machine {
 
 // The machine that answers now; selected from PMSHELL_MACHINE at first use.
 std::shared_ptr<Machine> CurrentMachine();
+// Makes `machine` answer from now on. For tests that wrap the current machine to hold a call as a
+// file system that does not answer would; RefreshSimulatedMachine still reads the simulated
+// machine's file again.
+void UseMachine(std::shared_ptr<Machine> machine);
 
 }  // namespace pmhost::kernel

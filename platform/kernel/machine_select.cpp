@@ -44,6 +44,11 @@ std::shared_ptr<Machine> CurrentMachine() {
   return g_machine;
 }
 
+void UseMachine(std::shared_ptr<Machine> machine) {
+  std::lock_guard lock(g_mutex);
+  g_machine = std::move(machine);
+}
+
 }  // namespace kernel
 
 bool UseSimulatedMachine(const char* path, std::string* error) {

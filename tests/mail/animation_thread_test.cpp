@@ -2,6 +2,7 @@
 // stopped by a click while frames play, and a missing or short file makes a notice without it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -77,6 +78,37 @@ TEST_F(AnimationThreadTest, ClickAndCheckStopTogether) {
     EXPECT_FALSE(Active());
     EXPECT_FALSE(MailAnimationPlaying());
   }
+}
+
+// The update thread draws the clock from its picture as soon as it sees a notice gone. A click on
+// the window's own thread that ends the notice must hand over the background it wrote there with
+// the notice's end (ThreadSanitizer reports the two threads' use of the picture otherwise).
+TEST_F(AnimationThreadTest, TheClockDrawnAfterAClickShowsTheBackground) {
+  WriteAnimation(FourFrames(LOOP_START));
+  StartNotice();
+  WaitForMailAnimationFrames(2);
+  DATETIME now{};
+  now.hours = 12;
+  now.minutes = 7;
+  LastMinuteSeen = now.minutes;  // no minute's look at the mailbox: only the clock is drawn
+  std::thread update([now] {
+    // Until a whole clock has been drawn after the notice ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      DrawClockAt(now);
+    } while ((MailNoticeActive.load(std::memory_order_relaxed) != 0 ||
+              RepaintAllPending.load(std::memory_order_relaxed) != 0) &&
+             std::chrono::steady_clock::now() < deadline);
+  });
+  MailClockClicked();
+  update.join();
+  EXPECT_FALSE(Active());
+  EXPECT_EQ(RepaintAllPending.load(), 0u) << "no whole clock was drawn";
+  // The top left pel lies outside the time and the date: the background, no frame of the
+  // animation.
+  const Bytes bitmap = BitmapPixels();
+  const auto topLeft = bitmap.begin() + std::ptrdiff_t{CLOCK_SIZE - 1} * CLOCK_SIZE * 3;
+  EXPECT_EQ(Bytes(topLeft, topLeft + 3), Bytes(3, CLOCK_BACKGROUND_BYTE));
 }
 
 TEST_F(AnimationThreadTest, MissingOrShortFileMakesANoticeWithoutAnimation) {

@@ -31,6 +31,31 @@ TEST(LaunchPadPlace, ComesBackOntoTheMonitorThatHoldsMostOfIt) {
   }
 }
 
+// A kept place whatever its numbers, as the shell takes it at its start: read, then brought onto
+// the screen.
+TEST(LaunchPadPlace, AKeptPlaceFarOffComesBackOntoTheScreen) {
+  testing_scratch::ScratchDir dir;
+  std::string path = dir / "launchpad";
+  struct Case {
+    const char* text;
+    POINTL pad;
+    LONG drawer;  // the drawer's lower edge
+  } cases[] = {
+      {"2147483647 0\n", {2144, 0}, 36},              // the second monitor's lower right
+      {"0 2147483647\n", {0, 988}, 908},              // the top of the first, the drawer below
+      {"-2147483648 -2147483648\n", {0, 0}, 36},      // the lower left
+      {"2147483600 2147483600\n", {2144, 732}, 652},  // the second's upper right
+  };
+  for (const Case& c : cases) {
+    testing_scratch::WriteText(path, c.text);
+    std::optional<POINTL> kept = shell::ReadPlace(path);
+    ASSERT_TRUE(kept) << c.text;
+    POINTL pad = shell::PullOntoScreen(*kept, 160, 36, kTwoMonitors);
+    EXPECT_EQ(pad, c.pad) << c.text;
+    EXPECT_EQ(shell::DrawerBottom(pad, 160, 36, 80, kTwoMonitors), c.drawer) << c.text;
+  }
+}
+
 TEST(LaunchPadPlace, StartsAtTheBottomCentreOfThePrimaryMonitor) {
   std::vector<RECTL> primarySecond = {{1280, 0, 2304, 768}, {0, 0, 1280, 1024}};
   EXPECT_EQ(shell::DefaultPlace(160, 36, kTwoMonitors), (POINTL{560, 40}));
@@ -71,6 +96,9 @@ TEST(LaunchPadPlace, TheFileHoldsTwoWholeNumbersAfterAnyBlanks) {
       {"100 x\n", std::nullopt},
       {"1.5 2\n", std::nullopt},
       {"99999999999999999999 1\n", std::nullopt},  // too large to be a number at all
+      // Farther off than any screen: as far as a place may lie.
+      {"2147483647 -2147483648\n", POINTL{shell::kFarthestPlace, -shell::kFarthestPlace}},
+      {"99999999999 -4294967296\n", POINTL{shell::kFarthestPlace, -shell::kFarthestPlace}},
   };
   for (const Case& c : cases) {
     testing_scratch::WriteText(path, c.text);

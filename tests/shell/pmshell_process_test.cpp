@@ -3,6 +3,7 @@
 // order of a LaunchPad's life, and ends in order on --seconds, SIGTERM and SIGINT.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +99,33 @@ TEST_F(PmshellProcess, EndsInOrderOnASignal) {
   }
 }
 
+// A start that hangs (here in the test class, waiting on a FIFO that nobody writes) ends on the
+// signal all the same, as a program that does not catch it would: at once while the class is
+// being built, since nothing that an end in order saves exists yet; once the class has its
+// drawer, when the time given to an end in order has passed without one.
+TEST_F(PmshellProcess, EndsOnASignalWhileItsStartHangs) {
+  RegisterTestClass();
+  const std::string hold = root_ / "hold";
+  ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+  struct Case {
+    const char* at;
+    int signal;
+  } cases[] = {{"build", SIGTERM}, {"build", SIGINT}, {"attach", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at << ", signal " << c.signal);
+    auto env = Environment();
+    env["TESTCLASS_HOLD"] = hold;
+    env["TESTCLASS_HOLD_AT"] = c.at;
+    testing_process::Process shell(Shell({}), root_.path(), env);
+    ASSERT_TRUE(shell.ReadOutputUntil("holding\n"));
+    shell.Signal(c.signal);
+    auto result = shell.FinishWithin(std::chrono::seconds(60));
+    ASSERT_TRUE(result) << "still starting after the signal";
+    EXPECT_EQ(result->signal, c.signal);
+    EXPECT_EQ(result->err, "");
+  }
+}
+
 TEST_F(PmshellProcess, AReplacementThatCannotLoadLeavesAPlainLaunchPad) {
   testing_scratch::WriteText(root_ / "home/classes",
                              "[classes]\nWPLumaris = c:\\missing\\wplumars.dll\n"
@@ -139,8 +167,12 @@ TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
 }
 
 TEST_F(PmshellProcess, RefusesBadCommandLinesAndMachineFiles) {
-  const std::vector<std::string> badOptions[] = {
-      {"--bogus"}, {"--seconds"}, {"--seconds", "x"}, {"--seconds", "-1"}, {"--trace", "1x"}};
+  const std::vector<std::string> badOptions[] = {{"--bogus"},
+                                                 {"--seconds"},
+                                                 {"--seconds", "x"},
+                                                 {"--seconds", "-1"},
+                                                 {"--seconds", "10000000000"},
+                                                 {"--trace", "1x"}};
   for (const auto& args : badOptions) {
     auto result = testing_process::Run(Shell(args), root_.path(), Environment());
     EXPECT_EQ(result.exitStatus, 2) << args[0];

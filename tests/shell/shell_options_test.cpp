@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <vector>
+
+#include "shell/shutdown_watcher.h"
 
 namespace {
 
@@ -29,6 +33,36 @@ TEST(ShellOptions, ReadsEveryOption) {
   EXPECT_EQ(defaults->traceLevel, 0);
 }
 
+TEST(ShellOptions, TakesTheLongestRunTime) {
+  std::string error;
+  auto options = Parse({"--seconds", "2147483647"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->seconds, shell::kMostSeconds);
+}
+
+// A run time whose milliseconds pass what one poll() takes is waited for in steps, never as a
+// wait without end (a negative timeout) or none at all.
+TEST(ShutdownWatcher, WaitsForAFarDeadlineInSteps) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  const auto now = std::chrono::steady_clock::now();
+  struct Case {
+    std::chrono::steady_clock::duration left;
+    int timeout;
+  } cases[] = {
+      {seconds(-5), 0},
+      {seconds(0), 0},
+      {std::chrono::microseconds(1500), 2},
+      {seconds(3), 3000},
+      {seconds(2147483), 2147483000},
+      {seconds(2147484), INT_MAX},
+      {seconds(shell::kMostSeconds), INT_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::PollTimeout(now + c.left, now), c.timeout) << c.left.count();
+  }
+}
+
 TEST(ShellOptions, NamesTheArgumentAtFault) {
   struct Case {
     std::vector<const char*> args;
@@ -37,7 +71,14 @@ TEST(ShellOptions, NamesTheArgumentAtFault) {
       {{"--verbose"}, "unknown option: --verbose"},
       {{"--machine"}, "--machine needs a value"},
       {{"--snapshot", ""}, "--snapshot needs a value"},
-      {{"--seconds", "ten"}, "--seconds needs a whole number of 0 or more, not \"ten\""},
+      {{"--seconds", "ten"}, "--seconds needs a whole number from 0 to 2147483647, not \"ten\""},
+      // Beyond what the run time's clock is meant to count: refused, not wrapped round.
+      {{"--seconds", "10000000000"},
+       "--seconds needs a whole number from 0 to 2147483647, not \"10000000000\""},
+      {{"--seconds", "2147483648"},
+       "--seconds needs a whole number from 0 to 2147483647, not \"2147483648\""},
+      {{"--trace", "99999999999999999999"},
+       "--trace needs a whole number of 0 or more, not \"99999999999999999999\""},
       {{"--trace", "-1"}, "--trace needs a whole number of 0 or more, not \"-1\""},
   };
   for (const Case& c : cases) {

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -146,6 +148,29 @@ ProcessResult Process::Finish() {
     pid_ = -1;
   }
   return result_;
+}
+
+std::optional<ProcessResult> Process::FinishWithin(std::chrono::milliseconds limit) {
+  const auto lifetime = deadline_;
+  deadline_ = std::min(deadline_, std::chrono::steady_clock::now() + limit);
+  while (ReadSome()) {
+  }
+  bool ended = outFd_ < 0 && errFd_ < 0;
+  if (ended && pid_ > 0) {
+    // The streams may end a little before the process: wait for the exit itself, through a
+    // descriptor of the process that poll() reports once it has ended.
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidFd >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          deadline_ - std::chrono::steady_clock::now());
+      pollfd exited = {pidFd, POLLIN, 0};
+      ended = poll(&exited, 1, static_cast<int>(std::max<long long>(0, left.count()))) > 0;
+      close(pidFd);
+    }
+  }
+  deadline_ = lifetime;
+  if (!ended) return std::nullopt;
+  return Finish();
 }
 
 }  // namespace testing_process

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class Process {
   // Reads both streams to their ends and waits for the exit; a child still running at the
   // deadline is killed (signal SIGKILL in the result).
   ProcessResult Finish();
+  // The same within `limit`; nothing when the child has not ended by then (the destructor then
+  // kills it).
+  std::optional<ProcessResult> FinishWithin(std::chrono::milliseconds limit);
 
  private:
   bool ReadUntil(const std::string& text, const std::string& stream, const int& fd);

@@ -2,9 +2,16 @@
 // five methods that a panel class overrides, writes one line per call to the file that
 // TESTCLASS_LOG names, and reaches every parent through the parent method tables. It also puts
 // a child window into drawer 0, whose WM_DESTROY is recorded, and widens the drawer by 100 pels.
+// When TESTCLASS_HOLD names a FIFO, the class hangs in its build (or, with TESTCLASS_HOLD_AT set
+// to "attach", when it is handed its drawer): it says "holding" on standard output, then opens
+// the FIFO for reading, which waits for a writer that no test brings.
 // A second class, WPOtherPad, only exists to be registered.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pm/win.h"
 #include "som/som.h"
@@ -48,6 +55,16 @@ Fn Parent(const somCClassDataStructure& cclassData, somMToken token) {
   return reinterpret_cast<Fn>(somParentNumResolve(cclassData.parentMtab, 1, token));
 }
 
+void HoldIfAsked(const char* at) {
+  const char* fifo = std::getenv("TESTCLASS_HOLD");
+  const char* asked = std::getenv("TESTCLASS_HOLD_AT");
+  if (!fifo || std::strcmp(asked ? asked : "build", at) != 0) return;
+  std::fputs("holding\n", stdout);
+  std::fflush(stdout);
+  const int fd = open(fifo, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+}
+
 MRESULT ChildProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_DESTROY) Record("child WM_DESTROY");
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -68,6 +85,7 @@ BOOL SetDrawerHWND(WPLaunchPad* self, ULONG drawer, HWND hwndDrawer) {
   bool recorded = hwndDrawer && _wpQueryDrawerHWND(self, drawer) == hwndDrawer;
   Record("wpSetDrawerHWND %u %s -> %u", drawer, recorded ? "recorded" : "not-recorded", result);
   if (drawer == 0 && hwndDrawer) {
+    HoldIfAsked("attach");
     WinRegisterClass(WinQueryAnchorBlock(hwndDrawer), "TestPadChild", ChildProc, 0, 0);
     HWND child = WinCreateWindow(hwndDrawer, "TestPadChild", "", WS_VISIBLE, 0, 0, 10, 10,
                                  hwndDrawer, HWND_TOP, kChildId, nullptr, nullptr);
@@ -112,6 +130,7 @@ somMethodPtr Method(Fn fn) {
 }  // namespace
 
 EXPORT SOMClass* WPLumarisNewClass(long majorVersion, long minorVersion) {
+  HoldIfAsked("build");
   WPLaunchPadNewClass(1, 2);
   const somOverrideMethod overrides[] = {
       {&WPObjectClassData.wpAddSettingsPages, Method(AddSettingsPages)},

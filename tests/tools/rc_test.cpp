@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 
 #include "controls/dialog_template.h"
+#include "header_constants.h"
 #include "help/help_table.h"
 #include "kernel/doscalls.h"
 #include "kernel/temp_dir.h"
@@ -157,13 +160,69 @@ TEST_F(RcTest, EachMistakeNamesItsLineAndReason) {
       {"INCLUDE \"missing.h\"", 1, "cannot find the header \"missing.h\""},
       {"// nothing\nINCLUDE \"ids.h\"\nINCLUDE \"clash.h\"", 3,
        "clash.h: STYLE_A is defined again with another value"},
+      {"DIALOG -9223372036854775808, \"x\", 0, 0, 1, 1, 0", 1,
+       "the dialog id -9223372036854775808 is outside 1 to 65535"},
+      {"INCLUDE \"low.h\"\nDIALOG LOWEST, \"x\", 0, 0, 1, 1, 0", 2,
+       "the dialog id -9223372036854775808 is outside 1 to 65535"},
+      {"INCLUDE \"lower.h\"", 1, "lower.h: LOWER is too large a number"},
   };
   dir_.Write("clash.h", "inline constexpr ULONG STYLE_A = 0x11;\n");
+  dir_.Write("low.h", "#define LOWEST -9223372036854775808\n");
+  dir_.Write("lower.h", "#define LOWER -9223372036854775809\n");
   for (const auto& c : cases) {
     const std::string expected =
         dir_ / "test.rc" + ":" + std::to_string(c.line) + ": " + std::string(c.reason);
     const std::string error = ErrorOf(c.script);
     EXPECT_EQ(error.substr(0, expected.size()), expected) << c.script;
+  }
+}
+
+TEST(HeaderConstants, ReadsEveryFormWhateverTheLengthOfItsComments) {
+  // Longer than any stack would hold one frame per character for.
+  const std::string longText(200 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::string header;
+    std::map<std::string, std::int64_t> constants;
+    const char* reason;
+  } cases[] = {
+      {"a long block comment",
+       "/*" + longText + "*/\n#define A 1\nconstexpr int B = 2;\n",
+       {{"A", 1}, {"B", 2}},
+       ""},
+      {"a long line comment", "// " + longText + "\n#define A 1\n", {{"A", 1}}, ""},
+      {"a comment that never ends hides the rest",
+       "#define A 1\n/* " + longText + "\n#define B 2",
+       {{"A", 1}},
+       ""},
+      {"blanks of every kind and suffixes",
+       "inline\tconstexpr std::uint32_t\n  A\t=\n -0x10uL ;\n#  define\tB 7UL \t\n"
+       "X = WinClassFromNumber ( 0xFFFF0003 ) ;",
+       {{"A", -16}, {"B", 7}, {"X", 0xFFFF0003}},
+       ""},
+      {"octal, as in C++", "constexpr ULONG O = 010;", {{"O", 8}}, ""},
+      {"the lowest 64-bit number", "#define LOW -9223372036854775808", {{"LOW", INT64_MIN}}, ""},
+      {"all bits set", "#define ALL 0xFFFFFFFFFFFFFFFF", {{"ALL", -1}}, ""},
+      {"forms that are not read",
+       "constexpr A = 1;\nconstexpr ULONG a::b = 2;\n#define F(x) 3\n#define G 4 + 1\n"
+       "constexpr ULONG H = 5, I = 6;\nY == WinClassFromNumber(7);\nnotconstexpr ULONG J = 8;",
+       {},
+       ""},
+      {"below the lowest", "#define LOWER -9223372036854775809", {}, "LOWER is too large a number"},
+      {"beyond 64 bits",
+       "constexpr ULLONG BIG = 0x10000000000000000;",
+       {},
+       "BIG is too large a number"},
+      {"no octal digit", "#define E 08", {}, "E is not a number: 08"},
+  };
+  for (const Case& c : cases) {
+    rc::Constants constants;
+    std::string reason;
+    EXPECT_EQ(rc::ReadHeaderConstants(c.header, &constants, &reason), *c.reason == '\0') << c.what;
+    EXPECT_EQ(reason, c.reason) << c.what;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(constants, (rc::Constants(c.constants.begin(), c.constants.end()))) << c.what;
+    }
   }
 }
 
