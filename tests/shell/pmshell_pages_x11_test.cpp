@@ -46,14 +46,12 @@ class PmshellPagesOnX : public testing::Test {
     ASSERT_NE(registered.out.find("replaced LaunchPad with Lumaris !"), std::string::npos);
   }
 
-  // Leak checking is off: LeakSanitizer's tracer crashes in a shell that runs the class library.
   std::map<std::string, std::string> Env() const {
     return {{"PMSHELL_HOME", root_ / "home"},
             {"PMSHELL_MACHINE", machine_},
             {"DISPLAY", server_.name()},
             {"PMSHELL_SCALE", "1"},
-            {"PMSHELL_JOURNAL", root_ / "journal"},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+            {"PMSHELL_JOURNAL", root_ / "journal"}};
   }
 
   std::string Xdotool(std::vector<std::string> args) const {
