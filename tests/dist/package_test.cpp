@@ -84,11 +84,18 @@ TEST_F(Package, AUserRegistersRunsAndRemovesTheInstalledPanel) {
   fs::permissions(scratch_->path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   std::string uid = std::to_string(nobody->pw_uid), gid = std::to_string(nobody->pw_gid);
+  // The sanitizers' options pass the emptied environment, with a copy of the leak suppressions
+  // that the user can read wherever the source tree lies.
+  std::string suppressions = *scratch_ / "lsan.supp";
+  fs::copy_file(std::string(std::getenv("LUMARIS_SOURCE_DIR")) + "/tests/lsan.supp", suppressions,
+                fs::copy_options::overwrite_existing);
+  const char* asan = std::getenv("ASAN_OPTIONS");
   auto asNobody = [&](const std::string& script) {
     return testing_process::Run(
         {"/usr/bin/env", "setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups", "env",
          "-i", "HOME=" + home, "PATH=" + Root("/usr/bin") + ":/usr/bin:/bin",
-         "ASAN_OPTIONS=detect_leaks=0", "sh", "-c", script},
+         "ASAN_OPTIONS=" + std::string(asan ? asan : ""),
+         "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0", "sh", "-c", script},
         home, {});
   };
   std::string folder = home + "/.local/share/lumaris";

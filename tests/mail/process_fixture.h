@@ -98,12 +98,8 @@ class ShellTest : public testing::Test {
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
   }
 
-  // Leak checking is off for these runs: in sanitizer builds LeakSanitizer's tracer crashes in a
-  // shell that runs the real class library, which would hide what is tested.
   std::map<std::string, std::string> Env() const {
-    return {{"PMSHELL_HOME", root_ / "home"},
-            {"PMSHELL_MACHINE", machine_},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+    return {{"PMSHELL_HOME", root_ / "home"}, {"PMSHELL_MACHINE", machine_}};
   }
 
   void WriteMailbox(std::size_t size) {

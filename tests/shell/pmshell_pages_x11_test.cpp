@@ -54,14 +54,12 @@ class PmshellPagesOnX : public testing::Test {
     if (x_ != nullptr) XCloseDisplay(x_);
   }
 
-  // Leak checking is off: LeakSanitizer's tracer crashes in a shell that runs the class library.
   std::map<std::string, std::string> Env() const {
     return {{"PMSHELL_HOME", root_ / "home"},
             {"PMSHELL_MACHINE", machine_},
             {"DISPLAY", server_.name()},
             {"PMSHELL_SCALE", "1"},
-            {"PMSHELL_JOURNAL", root_ / "journal"},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+            {"PMSHELL_JOURNAL", root_ / "journal"}};
   }
 
   void Xdotool(std::vector<std::string> args) const {

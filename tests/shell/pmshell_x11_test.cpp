@@ -32,14 +32,11 @@ class PmshellOnX : public testing::Test {
     ASSERT_NE(registered.out.find("replaced LaunchPad with Lumaris !"), std::string::npos);
   }
 
-  // Leak checking is off for these runs: in sanitizer builds LeakSanitizer's tracer crashes in a
-  // shell that runs the real class library (headless too), which would hide what is tested.
   std::map<std::string, std::string> Environment(const std::string& display) const {
     return {{"PMSHELL_HOME", root_ / "home"},
             {"PMSHELL_MACHINE", machine_},
             {"DISPLAY", display},
-            {"PMSHELL_SCALE", "1"},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+            {"PMSHELL_SCALE", "1"}};
   }
 
   // The shell's shown top-level X windows (all there are on its private server), once the pad
