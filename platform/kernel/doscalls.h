@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "os2def.h"
 
@@ -257,7 +258,18 @@ bool LinuxToOs2Path(const char* linuxPath, std::string* os2Path);
 // False when the kernel swaps only to partitions or compressed memory, or no drive holds it.
 bool QueryKernelSwapFile(std::string* os2Path);
 
-// The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell.
+// The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell, where a HOME
+// that is not set is the home folder of the user's password entry. A host works it out once at
+// start, on its main thread, before it starts any other thread; false then, with kNoHomeFolder
+// in `error`, when the user has no home folder.
+bool SettleHomeDirectory(std::string* error);
+inline constexpr char kNoHomeFolder[] =
+    "no home folder for the platform's files: HOME is not set and the user has no password "
+    "entry (set HOME or PMSHELL_HOME)";
+// The home found at start (in a host that did not settle it, at the first call); empty when the
+// user has none.
 std::string HomeDirectory();
+// The file `name` in the home; empty when there is no home.
+std::string HomeFilePath(std::string_view name);
 
 }  // namespace pmhost
