@@ -17,6 +17,7 @@
 #include "panel/wplumars.h"
 #include "pm/win.h"
 #include "render/render.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 #include "wps/wps.h"
 
