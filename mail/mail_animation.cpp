@@ -17,15 +17,16 @@
 #include "mail/animation_player.h"
 #include "pm/win.h"
 #include "render/render.h"
-#include "settings/settings.h"
+#include "settings/library_files.h"
 #include "trace.h"
 
 namespace {
 
 constexpr auto kFramePause = std::chrono::milliseconds(33);
 constexpr ULONG kThreadStack = 16384;
-constexpr char kExtension[] = "flm";
-constexpr std::size_t kExtensionLength = sizeof kExtension - 1;
+// The animation made at build time takes about 120 kB; a file more than a hundred times larger
+// is not one to hold in memory.
+constexpr ULONG kAnimationFileLimit = 16 << 20;
 
 // One notice's animation at a time: the start and the stop run under the notice's lock, and a
 // stop waits for the thread. Lives as long as the process, since the thread may still be
@@ -53,11 +54,6 @@ TID MailAnimationThread = 0;
 LONG FrameCountOf(const BYTE* header) {
   const BYTE* p = header + MAIL_FRAME_COUNT_OFFSET;
   return static_cast<LONG>(ULONG{p[0]} | ULONG{p[1]} << 8 | ULONG{p[2]} << 16 | ULONG{p[3]} << 24);
-}
-
-bool ReadExactly(HFILE file, void* buffer, ULONG size) {
-  ULONG read = 0;
-  return DosRead(file, buffer, size, &read) == NO_ERROR && read == size;
 }
 
 // Counts the frame just shown and pauses; answers true when a stop was asked for.
@@ -100,45 +96,27 @@ void ShowMailAnimationFrame() {
 }
 
 std::string MailAnimationFilePath() {
-  std::string path = ClassFilePath;
-  if (path.size() < kExtensionLength) return "";
-  path.replace(path.size() - kExtensionLength, kExtensionLength, kExtension);
-  return path;
+  return CompanionFiles.animation;
 }
 
 void StartMailAnimation() {
   if (ClockPixels == nullptr) return;
   const std::string path = MailAnimationFilePath();
-  FILESTATUS3L status;
-  if (path.empty() || DosQueryPathInfo(path.c_str(), FIL_STANDARDL, &status, sizeof status) != 0 ||
-      status.cbFile < MAIL_FRAMES_OFFSET || status.cbFile - MAIL_FRAMES_OFFSET > 0x7FFFFFFF) {
+  // Read whole into memory of our own first, so that a file changed meanwhile changes nothing.
+  std::string file;
+  if (path.empty() || pmhost::ReadSmallFile(path.c_str(), kAnimationFileLimit, &file) != NO_ERROR ||
+      file.size() < MAIL_FRAMES_OFFSET) {
     return;
   }
-  const ULONG recordsSize = static_cast<ULONG>(status.cbFile - MAIL_FRAMES_OFFSET);
+  const ULONG recordsSize = static_cast<ULONG>(file.size() - MAIL_FRAMES_OFFSET);
   std::unique_ptr<BYTE[]> records(new (std::nothrow) BYTE[recordsSize + 1]);
   if (!records) return;
+  const auto* bytes = reinterpret_cast<const BYTE*>(file.data());
+  std::memcpy(records.get(), bytes + MAIL_FRAMES_OFFSET, recordsSize);
+  std::memcpy(MailAnimationHeader, bytes, MAIL_HEADER_SIZE);
+  std::memcpy(ClockPixels, bytes + MAIL_PICTURE_OFFSET, CLOCK_PIXELS_SIZE);
+  file = {};
 
-  // Read whole into buffers of our own first, so that a file cut short meanwhile changes
-  // nothing.
-  HFILE file;
-  ULONG action = 0;
-  if (DosOpen(path.c_str(), &file, &action, 0, 0,
-              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
-    return;
-  }
-  BYTE header[MAIL_HEADER_SIZE];
-  BYTE unused[MAIL_PICTURE_OFFSET - MAIL_HEADER_SIZE];
-  std::unique_ptr<BYTE[]> picture(new (std::nothrow) BYTE[CLOCK_PIXELS_SIZE]);
-  const bool whole = picture && ReadExactly(file, header, sizeof header) &&
-                     ReadExactly(file, unused, sizeof unused) &&
-                     ReadExactly(file, picture.get(), CLOCK_PIXELS_SIZE) &&
-                     ReadExactly(file, records.get(), recordsSize);
-  DosClose(file);
-  if (!whole) return;
-
-  std::memcpy(MailAnimationHeader, header, sizeof header);
-  std::memcpy(ClockPixels, picture.get(), CLOCK_PIXELS_SIZE);
   MailAnimation& a = Animation();
   {
     std::lock_guard lock(a.mutex);

@@ -6,12 +6,13 @@
 
 #include "os2def.h"
 
-// The animation file: the settings file's path with "flm" for its last three characters.
-// Empty when there is no such path.
+// The animation file beside the class library (settings/library_files.h); empty when there is
+// no library path.
 std::string MailAnimationFilePath();
 
 // Loads the file and starts the thread that plays it. Leaves the clock's picture alone and
-// starts nothing when the file is missing, short or cannot be read whole.
+// starts nothing when the file is missing, short, cannot be read whole, or is refused (not a
+// regular file, or far larger than an animation: said on standard error).
 void StartMailAnimation();
 // Asks the thread to stop, waits until it has ended, and releases the frame records. The
 // thread stops before its next frame or during its pause, holding no lock.

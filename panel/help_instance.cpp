@@ -9,6 +9,7 @@
 #include "panel/library_module.h"
 #include "panel/panel.h"
 #include "resources/resource_ids.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 HWND HelpInstance;
@@ -44,16 +45,15 @@ struct CurrentDirectory {
   }
 };
 
-// The class library's directory: ClassFilePath up to its last backslash, on the drive that its
-// first letter names. A path without a directory changes nothing.
+// The class library's own folder, as it was registered, on the drive that its first letter
+// names. A path without a folder changes nothing.
 void MakeLibraryDirectoryCurrent() {
-  const std::string path(ClassFilePath);
-  const std::size_t cut = path.rfind('\\');
-  if (cut == std::string::npos || path.size() < 2 || path[1] != ':') return;
-  const int letter = std::tolower(static_cast<unsigned char>(path[0]));
+  const std::string& folder = CompanionFiles.folder;
+  if (folder.size() < 2 || folder[1] != ':') return;
+  const int letter = std::tolower(static_cast<unsigned char>(folder[0]));
   if (letter < 'a' || letter > 'z') return;
   DosSetDefaultDisk(static_cast<ULONG>(letter - 'a' + 1));
-  DosSetCurrentDir(path.substr(0, cut).c_str());
+  DosSetCurrentDir(folder.c_str());
 }
 
 bool IsOpen(HWND window) {

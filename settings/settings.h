@@ -37,13 +37,14 @@ extern std::mutex SettingsTextLock;
 extern std::atomic<ULONG> MailStartDelay;
 extern std::atomic<bool> ClockWindowShown;
 
-// The class library's path; the load turns it in place into the settings file's path.
-// Large enough for any path that the platform reports.
+// The class library's path as registered; the load works out the files beside it from it
+// (settings/library_files.h) and leaves it as it is. Large enough for any path that the platform
+// reports.
 inline constexpr int CLASS_FILE_PATH_SIZE = 4096;
 extern char ClassFilePath[CLASS_FILE_PATH_SIZE];
 
 void LoadSettings();
-// Saves the record; false when it could not be saved.
+// Saves the record; false, said on standard error, when it could not be saved.
 bool SaveSettings();
 
 // Back to the state of a freshly loaded library (tests only).

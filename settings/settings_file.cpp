@@ -1,13 +1,16 @@
 // The settings file beside the class library: 546 bytes, the record's eleven fields back to back,
-// integers little-endian.
+// integers little-endian. Its path comes from the library's files (settings/library_files.h).
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "kernel/doscalls.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -30,6 +33,8 @@ struct SettingsImage {
 };
 
 constexpr char TEMPORARY_SUFFIX[] = ".tmp";
+// The record takes 546 bytes; a file a hundred times larger is no settings file.
+constexpr ULONG SETTINGS_FILE_LIMIT = 64 * 1024;
 
 SettingsImage DefaultSettings() {
   SettingsImage image;
@@ -86,24 +91,38 @@ void TerminateText(Text* text) {
   if (std::memchr(text->data(), '\0', text->size()) == nullptr) text->back() = '\0';
 }
 
-// Reads one field of `size` bytes; a field that the file does not hold completely keeps its value.
-void ReadField(HFILE file, void* field, ULONG size) {
-  BYTE bytes[SETTINGS_TEXT_SIZE];
-  ULONG got = 0;
-  if (DosRead(file, bytes, size, &got) == NO_ERROR && got == size) std::memcpy(field, bytes, size);
-}
+// The file's bytes read field by field; a field that the file does not hold completely keeps
+// its value, and so do all after it.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : rest_(bytes) {}
 
-template <class Integer>
-void ReadInteger(HFILE file, Integer* value) {
-  BYTE bytes[sizeof(Integer)];
-  std::memset(bytes, 0, sizeof bytes);
-  ULONG got = 0;
-  if (DosRead(file, bytes, sizeof bytes, &got) != NO_ERROR || got != sizeof bytes) return;
-  using Unsigned = std::make_unsigned_t<Integer>;
-  Unsigned result = 0;
-  for (std::size_t i = 0; i < sizeof bytes; ++i) result |= Unsigned{bytes[i]} << (8 * i);
-  *value = static_cast<Integer>(result);
-}
+  void Field(void* field, std::size_t size) {
+    if (rest_.size() < size) {
+      rest_ = {};
+      return;
+    }
+    std::memcpy(field, rest_.data(), size);
+    rest_.remove_prefix(size);
+  }
+
+  template <class Integer>
+  void Read(Integer* value) {
+    BYTE bytes[sizeof(Integer)];
+    if (rest_.size() < sizeof bytes) {
+      rest_ = {};
+      return;
+    }
+    Field(bytes, sizeof bytes);
+    using Unsigned = std::make_unsigned_t<Integer>;
+    Unsigned result = 0;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) result |= Unsigned{bytes[i]} << (8 * i);
+    *value = static_cast<Integer>(result);
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 bool WriteBytes(HFILE file, const void* bytes, ULONG size) {
   ULONG written = 0;
@@ -128,26 +147,12 @@ bool WriteImage(HFILE file, const SettingsImage& image) {
          WriteBytes(file, image.mailReader.data(), SETTINGS_TEXT_SIZE);
 }
 
-// The settings file is named after the library: lower case, extension "cfg".
-void DeriveSettingsPath() {
-  for (char* c = ClassFilePath; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-  }
-  const std::size_t length = std::strlen(ClassFilePath);
-  if (length >= 3) std::memcpy(ClassFilePath + length - 3, "cfg", 3);
-}
-
 // The file that a save replaces: a symbolic link's target, so that the link stays a link and
 // the temporary file is made beside the file it stands for. A file not there yet is its own
-// target.
-std::string SaveTarget() {
-  std::string fullName(CLASS_FILE_PATH_SIZE, '\0');
-  if (DosQueryPathInfo(ClassFilePath, FIL_QUERYFULLNAME, fullName.data(),
-                       static_cast<ULONG>(fullName.size())) != NO_ERROR) {
-    return ClassFilePath;
-  }
-  fullName.resize(std::strlen(fullName.c_str()));
-  return fullName;
+// target. Empty when the file is a link that must not be followed.
+std::string SaveTarget(const std::string& settingsFile) {
+  std::string target;
+  return pmhost::QueryReplaceTarget(settingsFile.c_str(), &target) == NO_ERROR ? target : "";
 }
 
 enum class TemporarySave {
@@ -160,10 +165,13 @@ enum class TemporarySave {
 // only once every byte is written; a full disk or a crash never leaves a damaged file.
 TemporarySave SaveThroughTemporaryFile(const std::string& target, const SettingsImage& image) {
   const std::string temporaryPath = target + TEMPORARY_SUFFIX;
+  // One left by an interrupted save goes, and the new one is made afresh: a link put in its
+  // place is removed, never written through. A folder of that name is not removed.
+  DosDelete(temporaryPath.c_str());
   HFILE file;
   ULONG action = 0;
   if (DosOpen(temporaryPath.c_str(), &file, &action, 0, 0,
-              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
               OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
     return TemporarySave::notMade;
   }
@@ -195,30 +203,29 @@ bool RewriteInPlace(const std::string& target, const SettingsImage& image) {
 }  // namespace
 
 void LoadSettings() {
-  DeriveSettingsPath();
+  CompanionFiles = LibraryFilesOf(ClassFilePath);
 
-  HFILE file;
-  ULONG action = 0;
   SettingsImage image;
-  if (DosOpen(ClassFilePath, &file, &action, 0, 0,
-              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
+  std::string bytes;
+  if (CompanionFiles.settings.empty() ||
+      pmhost::ReadSmallFile(CompanionFiles.settings.c_str(), SETTINGS_FILE_LIMIT, &bytes) !=
+          NO_ERROR) {
     image = DefaultSettings();
   } else {
     // A short file sets the fields it holds; the others keep what the record held.
     image = CurrentSettings();
-    ReadField(file, image.signature, sizeof image.signature);
-    ReadInteger(file, &image.version);
-    ReadInteger(file, &image.revision);
-    ReadInteger(file, &image.recordSize);
-    ReadInteger(file, &image.flags);
-    ReadInteger(file, &image.mailDelayMinutes);
-    ReadInteger(file, &image.mailLoopMinutes);
-    ReadInteger(file, &image.mailSeenSize);
-    ReadInteger(file, &image.mailSeenTime);
-    ReadField(file, image.mailFile.data(), SETTINGS_TEXT_SIZE);
-    ReadField(file, image.mailReader.data(), SETTINGS_TEXT_SIZE);
-    DosClose(file);
+    FieldReader file(bytes);
+    file.Field(image.signature, sizeof image.signature);
+    file.Read(&image.version);
+    file.Read(&image.revision);
+    file.Read(&image.recordSize);
+    file.Read(&image.flags);
+    file.Read(&image.mailDelayMinutes);
+    file.Read(&image.mailLoopMinutes);
+    file.Read(&image.mailSeenSize);
+    file.Read(&image.mailSeenTime);
+    file.Field(image.mailFile.data(), SETTINGS_TEXT_SIZE);
+    file.Field(image.mailReader.data(), SETTINGS_TEXT_SIZE);
     TerminateText(&image.mailFile);
     TerminateText(&image.mailReader);
   }
@@ -232,17 +239,29 @@ void LoadSettings() {
 bool SaveSettings() {
   // Without a library path there is no file to write: a bare suffix would put a stray
   // temporary file into whatever directory is current.
-  if (ClassFilePath[0] == '\0') return false;
+  const std::string& settingsFile = CompanionFiles.settings;
+  if (settingsFile.empty()) return false;
   const SettingsImage image = CurrentSettings();
-  const std::string target = SaveTarget();
+  const std::string target = SaveTarget(settingsFile);
+  if (target.empty()) {
+    std::fprintf(stderr,
+                 "wplumars: settings not saved: %s is a symbolic link in a folder that others "
+                 "can write, so it is neither followed nor replaced\n",
+                 settingsFile.c_str());
+    return false;
+  }
+  bool saved = false;
   switch (SaveThroughTemporaryFile(target, image)) {
     case TemporarySave::saved:
-      return true;
+      saved = true;
+      break;
     case TemporarySave::writeFailed:
       // Rewriting the file in place on a full disk could leave it half written.
-      return false;
+      break;
     case TemporarySave::notMade:
+      saved = RewriteInPlace(target, image);
       break;
   }
-  return RewriteInPlace(target, image);
+  if (!saved) std::fprintf(stderr, "wplumars: settings not saved to %s\n", target.c_str());
+  return saved;
 }

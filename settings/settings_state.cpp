@@ -1,6 +1,7 @@
 // The settings' module-wide state.
 #include <cstring>
 
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 PanelSettings Settings;
@@ -27,4 +28,5 @@ void ResetSettingsForTest() {
   MailStartDelay.store(0);
   ClockWindowShown.store(true);
   std::memset(ClassFilePath, 0, sizeof ClassFilePath);
+  CompanionFiles = {};
 }

@@ -25,12 +25,13 @@ RECTL Primary(const std::vector<RECTL>& monitors) {
 }  // namespace
 
 std::string PlaceFilePath() {
-  return pmhost::HomeDirectory() + "/launchpad";
+  return pmhost::HomeFilePath("launchpad");
 }
 
 std::optional<POINTL> ReadPlace(const std::string& path) {
   std::string text;
-  if (pmhost::kernel::ReadWholeFile(path, &text) != pmhost::kernel::WholeFileRead::kRead) {
+  if (pmhost::kernel::ReadWholeFile(path, &text, pmhost::kernel::kTextFileLimit) !=
+      pmhost::kernel::WholeFileRead::kRead) {
     return std::nullopt;
   }
   return ParsePlace(text);

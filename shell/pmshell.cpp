@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
                 pmhost::PlatformVersion());
     return 0;
   }
+  // Before any other thread starts: the update thread reaches the home through the drive map.
+  if (!pmhost::SettleHomeDirectory(&error)) {
+    Complain(error);
+    return 1;
+  }
   if (!options->machineFile.empty() &&
       !pmhost::UseSimulatedMachine(options->machineFile.c_str(), &error)) {
     Complain(error);

@@ -28,6 +28,7 @@ bool PrepareMachine() {
                                  << "\ne = " << std::filesystem::temp_directory_path().string()
                                  << "\n";
   setenv("PMSHELL_HOME", home.c_str(), 1);
+  pmhost::SettleHomeDirectory(nullptr);
   unsetenv("PMSHELL_MACHINE");
   pmhost::UseLinuxMachine();
   std::snprintf(SwapFilePath, sizeof SwapFilePath, "d:\\swap\\swapper.dat");

@@ -35,6 +35,7 @@ inline void SetUpMachineAndDisplay() {
   std::filesystem::create_directories(root / "home");
   std::filesystem::create_directories(root / "c" / "lumaris");
   setenv("PMSHELL_HOME", (root / "home").c_str(), 1);
+  pmhost::SettleHomeDirectory(nullptr);
   std::ofstream(root / "home" / "classes") << "[classes]\nWPLumaris = c:\\lumaris\\wplumars.dll\n";
   std::ofstream(root / "machine.ini")
       << "[machine]\nboot-drive = c\nmem-avail = 536870912\nms-since-boot = 60000\n"

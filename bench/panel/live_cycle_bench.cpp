@@ -178,6 +178,7 @@ class LiveDesktop {
     }
     home_ = pattern;
     setenv("PMSHELL_HOME", home_.c_str(), 1);
+    pmhost::SettleHomeDirectory(nullptr);
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
       server_ = std::make_unique<XvfbServer>();

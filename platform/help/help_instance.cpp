@@ -96,24 +96,18 @@ ULONG LoadHelpTables(const HELPINIT& init, Instance* instance) {
 }
 
 // Reads and parses the help library; a name without a directory is taken from the current
-// drive and directory. A damaged file is reported on standard error with its file:line reason.
+// drive and directory. A file that is not a regular one, or is larger than any help file, is
+// refused (said on standard error); a damaged file is reported there with its file:line reason.
 ULONG LoadHelpLibrary(PCSZ name, Instance* instance) {
-  HFILE file;
-  ULONG action = 0;
-  if (DosOpen(name, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR) {
-    return HMERR_OPEN_LIB_FILE;
-  }
   std::string text;
-  char chunk[65536];
-  ULONG got = 0;
-  APIRET rc;
-  while ((rc = DosRead(file, chunk, sizeof chunk, &got)) == NO_ERROR && got > 0 &&
-         text.size() <= kMaxHelpFileBytes) {
-    text.append(chunk, got);
+  switch (ReadSmallFile(name, kMaxHelpFileBytes, &text)) {
+    case NO_ERROR:
+      break;
+    case ERROR_READ_FAULT:
+      return HMERR_READ_LIB_FILE;
+    default:
+      return HMERR_OPEN_LIB_FILE;
   }
-  DosClose(file);
-  if (rc != NO_ERROR) return HMERR_READ_LIB_FILE;
   std::string where;
   if (!Os2ToLinuxPath(name, &where)) where = name;
   auto document = std::make_shared<HelpDocument>();

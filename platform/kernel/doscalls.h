@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "os2def.h"
 
@@ -257,7 +258,33 @@ bool LinuxToOs2Path(const char* linuxPath, std::string* os2Path);
 // False when the kernel swaps only to partitions or compressed memory, or no drive holds it.
 bool QueryKernelSwapFile(std::string* os2Path);
 
-// The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell.
+// Where a save that replaces the file at `os2Path` puts its new file, as a full OS/2 path: the
+// file itself, or the file that its symbolic link leads to when the link may be followed (the
+// folder that holds it can be written by nobody but its owner, who is this user or root). The
+// path as given when that file lies on no drive. ERROR_ACCESS_DENIED for a link that may not be
+// followed: someone else could have put it there, and the save must leave it and the file it
+// leads to alone. (DosOpen for writing follows the same rule.)
+APIRET QueryReplaceTarget(PCSZ os2Path, std::string* os2Target);
+
+// The whole of a file on an OS/2 path, for the files a program keeps beside itself: read only
+// when it is a regular file of at most `limit` bytes. Anything else (a FIFO, a device, a folder,
+// a larger file) is refused with a message on standard error that names it. NO_ERROR;
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when it is not there; ERROR_ACCESS_DENIED when it
+// may not be opened or is refused; ERROR_READ_FAULT when it opens but cannot be read.
+APIRET ReadSmallFile(PCSZ os2Path, ULONG limit, std::string* bytes);
+
+// The platform's home: $PMSHELL_HOME, or ${XDG_CONFIG_HOME:-$HOME/.config}/pmshell, where a HOME
+// that is not set is the home folder of the user's password entry. A host works it out once at
+// start, on its main thread, before it starts any other thread; false then, with kNoHomeFolder
+// in `error`, when the user has no home folder.
+bool SettleHomeDirectory(std::string* error);
+inline constexpr char kNoHomeFolder[] =
+    "no home folder for the platform's files: HOME is not set and the user has no password "
+    "entry (set HOME or PMSHELL_HOME)";
+// The home found at start (in a host that did not settle it, at the first call); empty when the
+// user has none.
 std::string HomeDirectory();
+// The file `name` in the home; empty when there is no home.
+std::string HomeFilePath(std::string_view name);
 
 }  // namespace pmhost

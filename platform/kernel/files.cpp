@@ -9,6 +9,8 @@
 
 #include "kernel/file_handles.h"
 #include "kernel/paths.h"
+#include "kernel/whole_file.h"
+#include "kernel/write_target.h"
 
 using namespace pmhost::kernel;
 
@@ -74,6 +76,13 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* phf, ULONG* pulAction, ULONG cbFile, ULO
   int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY    ? O_RDONLY
                            : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
                                                              : O_RDWR);
+  if (access != OPEN_ACCESS_READONLY) {
+    // A write never goes through a link that someone else could have put in its place.
+    std::string target;
+    if (!ResolveWriteTarget(path, &target)) return ERROR_ACCESS_DENIED;
+    path = std::move(target);
+    flags |= O_NOFOLLOW;
+  }
   ULONG action = FILE_EXISTED;
   int fd = -1;
   // Open an existing file first, then create a new one exclusively, so that a file that
@@ -232,4 +241,45 @@ APIRET DosQueryPathInfo(PCSZ pszPath, ULONG level, void* pInfo, ULONG cbInfo) {
   status.attrFile = S_ISDIR(st.st_mode) ? FILE_DIRECTORY : 0;
   std::memcpy(pInfo, &status, sizeof status);
   return NO_ERROR;
+}
+
+APIRET pmhost::QueryReplaceTarget(PCSZ os2Path, std::string* os2Target) {
+  if (os2Path == nullptr || os2Target == nullptr) return ERROR_INVALID_PARAMETER;
+  std::string path;
+  const APIRET rc = ResolveOs2Path(os2Path, &path);
+  if (rc != NO_ERROR) return rc;
+  std::string target;
+  if (!ResolveWriteTarget(path, &target)) return ERROR_ACCESS_DENIED;
+  // The full name: the folder with its own links resolved, and the file's name in it.
+  const std::size_t slash = target.find_last_of('/');
+  const std::string name = target.substr(slash + 1);
+  char* folder = realpath(slash == 0 ? "/" : target.substr(0, slash).c_str(), nullptr);
+  bool onADrive = false;
+  if (folder != nullptr) {
+    const std::string folderPath = folder;
+    std::free(folder);
+    const std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name;
+    onADrive = LinuxToOs2Path(full.c_str(), os2Target);
+  }
+  if (!onADrive) *os2Target = os2Path;
+  return NO_ERROR;
+}
+
+APIRET pmhost::ReadSmallFile(PCSZ os2Path, ULONG limit, std::string* bytes) {
+  if (os2Path == nullptr || bytes == nullptr) return ERROR_INVALID_PARAMETER;
+  bytes->clear();
+  std::string path;
+  const APIRET rc = ResolveOs2Path(os2Path, &path);
+  if (rc != NO_ERROR) return rc;
+  switch (ReadWholeFile(path, bytes, limit)) {
+    case WholeFileRead::kRead:
+      return NO_ERROR;
+    case WholeFileRead::kCannotOpen:
+      return PathError(errno, path);
+    case WholeFileRead::kCannotRead:
+      return ERROR_READ_FAULT;
+    case WholeFileRead::kRefused:
+      break;
+  }
+  return ERROR_ACCESS_DENIED;
 }

@@ -33,7 +33,7 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
   // A partition has no flag of its own; its disk has.
   for (const char* flag : {"/removable", "/../removable"}) {
     std::string text;
-    if (ReadWholeFile(base + flag, &text) != WholeFileRead::kRead) continue;
+    if (ReadWholeFile(base + flag, &text, kTextFileLimit) != WholeFileRead::kRead) continue;
     std::string_view rest = text;
     std::uint64_t value = 0;
     if (ScanUnsigned(&rest, &value)) return value != 0;
@@ -41,10 +41,12 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
   return false;
 }
 
-// Nothing when the file cannot be opened; empty when it opens but cannot be read.
+// Nothing when the file cannot be opened or is refused (it says so), as if it were not there;
+// empty when it opens but cannot be read.
 std::optional<std::string> ReadText(const std::string& path) {
   std::string text;
-  if (ReadWholeFile(path, &text) == WholeFileRead::kCannotOpen) return std::nullopt;
+  const WholeFileRead read = ReadWholeFile(path, &text, kTextFileLimit);
+  if (read == WholeFileRead::kCannotOpen || read == WholeFileRead::kRefused) return std::nullopt;
   return text;
 }
 
@@ -117,7 +119,7 @@ bool LinuxMachine::DriveMapOutdated() {
   // The kernel marks the mount table with POLLPRI when a mount comes or goes.
   pollfd p{mountinfo_.fd(), POLLPRI, 0};
   if (p.fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)) != 0) return true;
-  return FileStamp(HomeDirectory() + "/drives") != drivesFileStamp_;
+  return FileStamp(HomeFilePath("drives")) != drivesFileStamp_;
 }
 
 Drive LinuxMachine::Describe(const std::string& dir) const {
@@ -149,7 +151,7 @@ void LinuxMachine::RebuildDriveMap() {
   mounts_ = ParseMountInfo(mountinfo_.Read());
   auto map = std::make_shared<DriveMap>();
 
-  const std::string drivesPath = HomeDirectory() + "/drives";
+  const std::string drivesPath = HomeFilePath("drives");
   drivesFileStamp_ = FileStamp(drivesPath);
   if (const std::optional<std::string> text = ReadText(drivesPath)) {
     DrivesFile file = ParseDrivesFile(*text, drivesPath);
@@ -182,7 +184,7 @@ void LinuxMachine::RebuildDriveMap() {
 }
 
 void LinuxMachine::AssignAutomaticLetters(DriveMap* map) {
-  const std::string path = HomeDirectory() + "/drive-letters";
+  const std::string path = HomeFilePath("drive-letters");
   if (!lettersLoaded_) {
     lettersLoaded_ = true;
     // A damaged file costs only the letters it held: they are given anew.

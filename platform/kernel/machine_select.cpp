@@ -1,8 +1,5 @@
 // Which machine answers: the simulated one named by PMSHELL_MACHINE or UseSimulatedMachine,
 // else the Linux machine.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
@@ -82,19 +79,6 @@ void RefreshSimulatedMachine() {
     simulated = g_simulated;
   }
   if (simulated != nullptr) simulated->Refresh();
-}
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("PMSHELL_HOME");
-  if (home != nullptr && *home != '\0') return home;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && *config != '\0') return std::string(config) + "/pmshell";
-  const char* user = std::getenv("HOME");
-  if (user == nullptr || *user == '\0') {
-    const passwd* entry = getpwuid(getuid());
-    user = entry != nullptr ? entry->pw_dir : "";
-  }
-  return std::string(user) + "/.config/pmshell";
 }
 
 }  // namespace pmhost

@@ -31,9 +31,11 @@ std::shared_ptr<SimulatedMachine> SimulatedMachine::Load(const std::string& path
 }
 
 bool SimulatedMachine::ReadFile(std::string* text, std::string* error) const {
-  switch (ReadWholeFile(path_, text)) {
+  switch (ReadWholeFile(path_, text, kTextFileLimit, error)) {
     case WholeFileRead::kRead:
       return true;
+    case WholeFileRead::kRefused:
+      return false;
     case WholeFileRead::kCannotOpen:
       *error = path_ + ": cannot be read: " + std::strerror(errno);
       return false;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "kernel/doscalls.h"
 #include "kernel/whole_file.h"
@@ -45,7 +44,8 @@ std::string SystemError(const std::string& what, const std::string& path) {
 class RegistryLock {
  public:
   explicit RegistryLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: the lock file is opened for writing, and a link would lead there.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);
       fd_ = -1;
@@ -66,7 +66,10 @@ class RegistryLock {
 // a crash leaves the previous registry whole.
 bool ReplaceFile(const std::string& path, const std::string& text, std::string* error) {
   std::string temporary = path + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // One left by an earlier process of the same number goes; the new one is made afresh, so that
+  // a link put in its place is never written through. The registry is the user's alone.
+  ::unlink(temporary.c_str());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = SystemError("cannot write", temporary);
     return false;
@@ -145,13 +148,21 @@ std::string FormatClassRegistry(const ClassRegistry& registry) {
 }
 
 std::string ClassRegistryPath() {
-  return HomeDirectory() + "/classes";
+  return HomeFilePath("classes");
 }
 
 bool ReadClassRegistry(ClassRegistry* registry, std::string* error) {
   std::string path = ClassRegistryPath();
+  if (path.empty()) {
+    *error = kNoHomeFolder;
+    return false;
+  }
   std::string text;
-  const kernel::WholeFileRead read = kernel::ReadWholeFile(path, &text);
+  const kernel::WholeFileRead read = kernel::ReadWholeFile(path, &text, kernel::kTextFileLimit);
+  if (read == kernel::WholeFileRead::kRefused) {
+    *error = path + ": not read";
+    return false;
+  }
   // No registry yet (nothing was ever registered) is an empty one.
   if (read == kernel::WholeFileRead::kCannotOpen && (errno == ENOENT || errno == ENOTDIR)) {
     *registry = {};
@@ -165,12 +176,15 @@ bool ReadClassRegistry(ClassRegistry* registry, std::string* error) {
 }
 
 bool UpdateClassRegistry(const std::function<bool(ClassRegistry&)>& change, std::string* error) {
-  std::string home = HomeDirectory();
-  std::error_code ec;
-  std::filesystem::create_directories(home, ec);
-  RegistryLock lock(home + "/classes.lock");
+  const std::string lockPath = HomeFilePath("classes.lock");
+  if (lockPath.empty()) {
+    *error = kNoHomeFolder;
+    return false;
+  }
+  kernel::MakePrivateFolder(HomeDirectory());
+  RegistryLock lock(lockPath);
   if (!lock.held()) {
-    *error = SystemError("cannot lock", home + "/classes.lock");
+    *error = SystemError("cannot lock", lockPath);
     return false;
   }
   ClassRegistry registry;

@@ -85,6 +85,7 @@ TEST(DriveLetters, TheLinuxMachineRemembersItsLettersInItsHome) {
   const char* saved = getenv("PMSHELL_HOME");
   const std::string savedHome = saved != nullptr ? saved : "";
   setenv("PMSHELL_HOME", home.path().c_str(), 1);
+  pmhost::SettleHomeDirectory(nullptr);
   // An earlier run gave Z: to a disk that is not mounted now.
   home.Write("drive-letters", "c = /\nz = /gone\n");
   pmhost::UseLinuxMachine();
@@ -104,6 +105,7 @@ TEST(DriveLetters, TheLinuxMachineRemembersItsLettersInItsHome) {
   } else {
     setenv("PMSHELL_HOME", savedHome.c_str(), 1);
   }
+  pmhost::SettleHomeDirectory(nullptr);
   pmhost::UseLinuxMachine();
 }
 

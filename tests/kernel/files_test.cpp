@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "kernel/doscalls.h"
 #include "temp_dir.h"
@@ -106,6 +109,68 @@ TEST_F(FilesTest, TheFullNameFollowsSymbolicLinks) {
   std::filesystem::create_symlink("/", dir_.path() / "c/outside");
   EXPECT_EQ(DosQueryPathInfo("c:\\outside", FIL_QUERYFULLNAME, name, sizeof name),
             ERROR_PATH_NOT_FOUND);
+}
+
+// A write follows a symbolic link only where nobody else could have put it: in a folder that
+// only its owner can write, owned by this user or root. Elsewhere the write is refused and the
+// file that the link leads to stays as it was; reading through the link is not affected.
+TEST_F(FilesTest, WritesFollowOnlyLinksThatNobodyElseCouldHavePut) {
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    bool otherOwner;  // the folder belongs to another user (only root can arrange that)
+    bool followed;
+  } cases[] = {
+      {"folder of our own", 0755, false, true},
+      {"writable by the group", 0775, false, false},
+      {"writable by all", 0757, false, false},
+      {"shared with the sticky bit", 01777, false, false},
+      {"another user's folder", 0755, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && geteuid() != 0) continue;
+    const std::filesystem::path links = dir_.path() / "c/Links";
+    std::filesystem::remove_all(links);
+    dir_.Write("c/Data/Victim.TXT", "victim");
+    std::filesystem::create_directory(links);
+    std::filesystem::create_symlink("../Data/Victim.TXT", links / "settings");
+    ASSERT_EQ(chmod(links.c_str(), c.folderMode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(links.c_str(), 4242, 4242), 0);
+    }
+
+    std::string target;
+    const APIRET query = pmhost::QueryReplaceTarget("c:\\links\\settings", &target);
+    HFILE file;
+    ULONG action = 0, done = 0;
+    const APIRET open = Open("c:\\links\\settings", OPEN_ACTION_REPLACE_IF_EXISTS,
+                             OPEN_ACCESS_WRITEONLY, &file, &action);
+    if (open == NO_ERROR) {
+      EXPECT_EQ(DosWrite(file, "new", 3, &done), NO_ERROR);
+      EXPECT_EQ(DosClose(file), NO_ERROR);
+    }
+    if (c.followed) {
+      EXPECT_EQ(query, NO_ERROR);
+      EXPECT_EQ(target, "C:\\Data\\Victim.TXT");
+      EXPECT_EQ(open, NO_ERROR);
+      EXPECT_EQ(ReadWhole(dir_ / "c/Data/Victim.TXT"), "new");
+    } else {
+      EXPECT_EQ(query, ERROR_ACCESS_DENIED);
+      EXPECT_EQ(open, ERROR_ACCESS_DENIED);
+      EXPECT_EQ(ReadWhole(dir_ / "c/Data/Victim.TXT"), "victim");
+      EXPECT_TRUE(std::filesystem::is_symlink(links / "settings"));
+    }
+    ASSERT_EQ(
+        Open("c:\\links\\settings", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &file, &action),
+        NO_ERROR);
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    chmod(links.c_str(), 0755);
+  }
+  // A file that is not there yet is its own target.
+  std::string target;
+  EXPECT_EQ(pmhost::QueryReplaceTarget("c:\\DATA\\new.cfg", &target), NO_ERROR);
+  EXPECT_EQ(target, "C:\\Data\\new.cfg");
 }
 
 TEST_F(FilesTest, AClosedHandleIsRefusedEvenWhenItsSlotIsReused) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "kernel/doscalls.h"
+#include "kernel/home_directory.h"
 #include "kernel/proc_parsers.h"
 #include "temp_dir.h"
+#include "testclass/odd_files.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ class LinuxMachineTest : public ::testing::Test {
     const char* home = getenv("PMSHELL_HOME");
     if (home != nullptr) savedHome_ = home;
     setenv("PMSHELL_HOME", home_.path().c_str(), 1);
+    pmhost::SettleHomeDirectory(nullptr);
     pmhost::UseLinuxMachine();
   }
   ~LinuxMachineTest() override {
@@ -32,12 +35,34 @@ class LinuxMachineTest : public ::testing::Test {
     } else {
       setenv("PMSHELL_HOME", savedHome_.c_str(), 1);
     }
+    pmhost::SettleHomeDirectory(nullptr);
     pmhost::UseLinuxMachine();
   }
 
   TempDir home_;
   std::string savedHome_;
 };
+
+// The drive map and the remembered letters in the home: a FIFO or a sparse file of terabytes
+// there is refused with a message naming it and counts as no file, so the start neither hangs
+// nor runs out of memory, and the drives are given as without one.
+TEST_F(LinuxMachineTest, HomeFilesThatAreNotRegularOrAreHugeCountAsNone) {
+  for (const char* name : {"drives", "drive-letters"}) {
+    for (const testing_files::OddFile& odd : testing_files::kOddFiles) {
+      SCOPED_TRACE(std::string(name) + ", " + odd.name);
+      const std::string path = home_ / name;
+      if (!odd.make(path)) continue;
+      testing::internal::CaptureStderr();
+      pmhost::UseLinuxMachine();
+      ULONG current = 0, logical = 0;
+      EXPECT_EQ(DosQueryCurrentDisk(&current, &logical), NO_ERROR);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_NE(logical & (1u << 2), 0u) << "C: holds the root file system";
+      EXPECT_NE(said.find(path + ": "), std::string::npos) << said;
+      unlink(path.c_str());
+    }
+  }
+}
 
 TEST_F(LinuxMachineTest, ProcessorTimesMatchTheKernelReadAtTheSameMoment) {
   ULONG processors = 0;
@@ -165,7 +190,12 @@ TEST(HomeDirectory, FollowsTheEnvironment) {
         unsetenv(names[i]);
       }
     }
+    EXPECT_TRUE(pmhost::SettleHomeDirectory(nullptr));
     EXPECT_EQ(pmhost::HomeDirectory(), c.expected);
+    // Worked out once: a later change of the environment does not move it.
+    setenv("PMSHELL_HOME", "/elsewhere", 1);
+    EXPECT_EQ(pmhost::HomeDirectory(), c.expected);
+    EXPECT_EQ(pmhost::HomeFilePath("classes"), c.expected + "/classes");
   }
   for (int i = 0; i < 3; ++i) {
     if (had[i]) {
@@ -173,6 +203,31 @@ TEST(HomeDirectory, FollowsTheEnvironment) {
     } else {
       unsetenv(names[i]);
     }
+  }
+  pmhost::SettleHomeDirectory(nullptr);
+}
+
+// Without HOME the password entry's folder serves; without either there is no home, rather than
+// a folder under the root that every user of the machine would share.
+TEST(HomeDirectory, ComesFromThePasswordEntryOrIsNone) {
+  const struct {
+    const char* pmshell;
+    const char* xdg;
+    const char* home;
+    const char* password;
+    std::string expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "/home/p", "/home/p/.config/pmshell"},
+      {nullptr, nullptr, "", "/home/p", "/home/p/.config/pmshell"},
+      {nullptr, nullptr, "/home/u", "/home/p", "/home/u/.config/pmshell"},
+      {nullptr, nullptr, nullptr, nullptr, ""},
+      {"", "", "", "", ""},
+      {nullptr, "/cfg", nullptr, nullptr, "/cfg/pmshell"},
+      {"/ph", nullptr, nullptr, nullptr, "/ph"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pmhost::kernel::PlatformHomeOf(c.pmshell, c.xdg, c.home, c.password), c.expected)
+        << (c.home ? c.home : "(no HOME)") << " " << (c.password ? c.password : "(no entry)");
   }
 }
 

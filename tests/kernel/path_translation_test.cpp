@@ -52,6 +52,27 @@ TEST_F(PathTranslation, Os2PathsFindTheStoredFiles) {
   }
 }
 
+// Two folders whose names differ only in case, as when someone else made "lumaris" beside a
+// shared "Lumaris": a component that exists in the case given is taken, never its twin.
+TEST_F(PathTranslation, AComponentInTheCaseGivenWinsOverItsTwinInAnotherCase) {
+  dir_.MakeDir("c/Shared/Lumaris");
+  dir_.Write("c/Shared/lumaris/wplumars.cfg", "someone else's");
+  const struct {
+    const char* os2;
+    const char* linuxPath;
+  } cases[] = {
+      {"c:\\Shared\\Lumaris\\wplumars.cfg", "c/Shared/Lumaris/wplumars.cfg"},
+      {"c:\\SHARED\\Lumaris\\wplumars.cfg", "c/Shared/Lumaris/wplumars.cfg"},
+      {"c:\\shared\\lumaris\\wplumars.cfg", "c/Shared/lumaris/wplumars.cfg"},
+      {"c:\\Shared\\Lumaris", "c/Shared/Lumaris"},
+  };
+  for (const auto& c : cases) {
+    std::string linuxPath;
+    EXPECT_EQ(TranslateOs2Path(c.os2, map_, current_, &linuxPath), NO_ERROR) << c.os2;
+    EXPECT_EQ(linuxPath, dir_ / c.linuxPath) << c.os2;
+  }
+}
+
 TEST_F(PathTranslation, Os2PathsOutsideTheDrivesAreRefused) {
   struct Case {
     const char* os2;

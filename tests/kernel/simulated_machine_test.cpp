@@ -5,6 +5,7 @@
 
 #include "kernel/doscalls.h"
 #include "temp_dir.h"
+#include "testclass/odd_files.h"
 
 namespace {
 
@@ -201,6 +202,21 @@ TEST_F(SimulatedMachineTest, AFaultyFileIsRefusedWithItsLineAndTheMachineStays) 
   ULLONG memory = 0;
   ASSERT_EQ(DosMemAvail(&memory), NO_ERROR);
   EXPECT_EQ(memory, 12u);
+}
+
+// A FIFO would hold the start for ever and a sparse file of terabytes would be asked for in
+// memory whole: each is refused at once, with a message that names it.
+TEST_F(SimulatedMachineTest, AFileThatIsNotRegularOrIsHugeIsRefused) {
+  for (const testing_files::OddFile& odd : testing_files::kOddFiles) {
+    SCOPED_TRACE(odd.name);
+    const std::string path = dir_ / "odd.ini";
+    if (!odd.make(path)) continue;
+    std::string error;
+    EXPECT_FALSE(pmhost::UseSimulatedMachine(path.c_str(), &error));
+    EXPECT_TRUE(error.starts_with(path + ": ")) << error;
+    EXPECT_TRUE(error.ends_with("; not read")) << error;
+    unlink(path.c_str());
+  }
 }
 
 TEST(SimulatedMachineFromEnvironment, AFaultyFileStopsTheProgram) {

@@ -8,6 +8,7 @@
 
 #include "mail_fixture.h"
 #include "records.h"
+#include "testclass/odd_files.h"
 
 namespace mailtest {
 namespace {
@@ -111,16 +112,25 @@ TEST_F(AnimationThreadTest, TheClockDrawnAfterAClickShowsTheBackground) {
   EXPECT_EQ(Bytes(topLeft, topLeft + 3), Bytes(3, CLOCK_BACKGROUND_BYTE));
 }
 
-TEST_F(AnimationThreadTest, MissingOrShortFileMakesANoticeWithoutAnimation) {
+// A FIFO would hold the thread that starts the notice, and a sparse file of terabytes would be
+// asked for in memory: both are refused like a file that is not there.
+TEST_F(AnimationThreadTest, MissingShortOrRefusedFileMakesANoticeWithoutAnimation) {
   const struct {
     const char* name;
-    std::size_t size;  // 0: no file
-  } cases[] = {{"no file", 0}, {"one byte short", MAIL_FRAMES_OFFSET - 1}};
+    std::size_t size;                       // 0: no file
+    bool (*make)(const std::string& path);  // else made by this
+  } cases[] = {
+      {"no file", 0, nullptr},
+      {"one byte short", MAIL_FRAMES_OFFSET - 1, nullptr},
+      {"a FIFO", 0, testing_files::MakeFifo},
+      {"8 TiB sparse", 0, testing_files::MakeHugeSparseFile},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartAfresh();
     fs::remove(AnimationFile());
     if (c.size != 0) WriteAnimation(Bytes(c.size, 0x33));
+    if (c.make != nullptr && !c.make(AnimationFile().string())) continue;
     std::memset(ClockPixels, 0x44, CLOCK_PIXELS_SIZE);
     StartNotice();
     EXPECT_FALSE(MailAnimationPlaying());
@@ -128,18 +138,21 @@ TEST_F(AnimationThreadTest, MissingOrShortFileMakesANoticeWithoutAnimation) {
   }
 }
 
+// In the library's own folder as registered, worked out when the settings are loaded.
 TEST_F(AnimationThreadTest, AnimationFileLiesBesideTheLibrary) {
   const struct {
-    std::string settings;
+    std::string library;
     std::string animation;
   } cases[] = {
-      {"c:\\tools\\wplumars.cfg", "c:\\tools\\wplumars.flm"},
-      {"c:\\" + std::string(300, 'x') + "\\wplumars.cfg",
+      {"c:\\tools\\wplumars.dll", "c:\\tools\\wplumars.flm"},
+      {"C:\\Shared\\Lumaris\\WPLUMARS.DLL", "C:\\Shared\\Lumaris\\wplumars.flm"},
+      {"c:\\" + std::string(300, 'x') + "\\wplumars.dll",
        "c:\\" + std::string(300, 'x') + "\\wplumars.flm"},
       {"", ""},
   };
   for (const auto& c : cases) {
-    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", c.settings.c_str());
+    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", c.library.c_str());
+    LoadSettings();
     EXPECT_EQ(MailAnimationFilePath(), c.animation);
   }
 }

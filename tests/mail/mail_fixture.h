@@ -21,6 +21,7 @@
 #include "pm/win.h"
 #include "render/drawer_fixture.h"
 #include "render/render.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 namespace mailtest {
@@ -53,7 +54,8 @@ class MailTest : public ::testing::Test {
     ResetMailForTest();
     ResetRenderForTest();
     ResetSettingsForTest();
-    std::snprintf(ClassFilePath, sizeof ClassFilePath, "c:\\lumaris\\wplumars.cfg");
+    std::snprintf(ClassFilePath, sizeof ClassFilePath, "c:\\lumaris\\wplumars.dll");
+    CompanionFiles = LibraryFilesOf(ClassFilePath);
     Settings.flags = SHOW_CLOCK | WATCH_MAIL;
     Settings.mailLoopMinutes = 0;
     SetMailFile("c:\\mail\\inbox");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,9 @@
 #include "pm/win.h"
 #include "render/render.h"
 #include "resources/resource_ids.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
+#include "testclass/odd_files.h"
 #include "wps/wps.h"
 
 namespace {
@@ -89,9 +92,8 @@ class SettingsPages : public testing::Test {
     ResetPanelForTest();
     RepaintAllPending.store(0);
     fs::copy_file(WPLUMARS_HLP, library_ / "wplumars.hlp", fs::copy_options::overwrite_existing);
-    // By now the settings file's path, as after the first attach.
-    const std::string cfg = Os2Path(library_ / "wplumars.cfg");
-    cfg.copy(ClassFilePath, cfg.size());
+    // As after the first attach: the library's path and the files beside it.
+    UseLibraryIn(library_);
     MakeCurrent(home_);
     object_ = somNewObject(class_);
     panel_ = WinCreateWindow(HWND_DESKTOP, "PagesTestPanel", "", WS_VISIBLE, 0, 0, 200, 60,
@@ -179,6 +181,12 @@ class SettingsPages : public testing::Test {
     WinSetFocus(HWND_DESKTOP, field);
     pmhost::InjectText(field, text.c_str());
     pmhost::ProcessPendingMessages();
+  }
+
+  static void UseLibraryIn(const fs::path& folder) {
+    const std::string library = Os2Path(folder / "WPLUMARS.DLL");
+    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", library.c_str());
+    CompanionFiles = LibraryFilesOf(ClassFilePath);
   }
 
   static USHORT ShownPanel() {
@@ -421,6 +429,35 @@ TEST_F(SettingsPages, AMissingHelpFileShowsNothingAndTheNextRequestTriesAgain) {
   Click(page, ID_CLOCK_HELP);
   ASSERT_TRUE(HelpInstance);
   EXPECT_EQ(ShownPanel(), HELP_PANEL_CLOCK_PAGE);
+}
+
+// The help file is the one in the library's own folder, as registered: a folder of the same
+// name in another case (someone else's, beside a shared folder) is not searched, and a file there
+// that is not a regular one is refused without holding the window thread.
+TEST_F(SettingsPages, HelpComesFromTheLibrarysOwnFolderOnly) {
+  const fs::path own = home_ / "Shared" / "Lumaris";
+  const fs::path twin = home_ / "Shared" / "lumaris";
+  fs::create_directories(own);
+  fs::create_directories(twin);
+  fs::copy_file(WPLUMARS_HLP, twin / "wplumars.hlp", fs::copy_options::overwrite_existing);
+  UseLibraryIn(own);
+  WinSendMsg(panel_, WM_BUTTON1DBLCLK, 0, 0);
+  EXPECT_FALSE(HelpInstance) << "not taken from " << twin;
+
+  ASSERT_TRUE(testing_files::MakeFifo((own / "wplumars.hlp").string()));
+  testing::internal::CaptureStderr();
+  WinSendMsg(panel_, WM_BUTTON1DBLCLK, 0, 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(HelpInstance);
+  EXPECT_NE(said.find((own / "wplumars.hlp").string() + ": not a regular file"), std::string::npos)
+      << said;
+
+  fs::remove(own / "wplumars.hlp");
+  fs::copy_file(WPLUMARS_HLP, own / "wplumars.hlp");
+  WinSendMsg(panel_, WM_BUTTON1DBLCLK, 0, 0);
+  ASSERT_TRUE(HelpInstance);
+  EXPECT_EQ(ShownPanel(), HELP_PANEL_GAUGES);
+  fs::remove_all(home_ / "Shared");
 }
 
 TEST_F(SettingsPages, PagesANotebookRefusesLeaveNoWindowAndTheSettingsAsTheyWere) {

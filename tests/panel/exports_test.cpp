@@ -41,6 +41,7 @@ class ExportsTest : public ::testing::Test {
       home = mkdtemp(pattern.data());
       setenv("PMSHELL_HOME", home.c_str(), 1);
     }
+    pmhost::SettleHomeDirectory(nullptr);
     std::filesystem::create_directories(home);
     std::ofstream(home / "drives")
         << "c = " << std::filesystem::absolute(BinDir()).string() << "\n";

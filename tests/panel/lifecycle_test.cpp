@@ -172,12 +172,13 @@ TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
   struct Case {
     const char* what;
     std::string registryLine;
-    const char* classFilePath;
+    std::string classFilePath;
+    const char* settingsFile;
     bool saved;
   } cases[] = {
-      {"registered", "WPLumaris = " + registered, "c:\\lumaris\\wplumars.cfg", true},
-      {"not registered", "", "", false},
-      {"a path longer than the buffer", "WPLumaris = " + tooLong, "", false},
+      {"registered", "WPLumaris = " + registered, registered, "c:\\lumaris\\wplumars.cfg", true},
+      {"not registered", "", "", "", false},
+      {"a path longer than the buffer", "WPLumaris = " + tooLong, "", "", false},
   };
   const std::filesystem::path classes = root_ / "home" / "classes";
   WPLaunchPad* pad = NewLaunchPad();
@@ -189,8 +190,9 @@ TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
     const HWND drawer = NewDrawer();
     _wpSetDrawerHWND(pad, 0, drawer);
     EXPECT_EQ(CurrentAttachState.load(), ATTACH_RUNNING);
-    // The settings load turned the library's path into the settings file's.
-    EXPECT_STREQ(ClassFilePath, c.classFilePath);
+    // The library's path stays as registered; the settings file lies beside it.
+    EXPECT_EQ(ClassFilePath, c.classFilePath);
+    EXPECT_EQ(CompanionFiles.settings, c.settingsFile);
     EXPECT_EQ(TextOf(drawer), kDrawerTitle);
     WinDestroyWindow(drawer);
     EXPECT_EQ(CurrentAttachState.load(), ATTACH_PAUSED);

@@ -17,6 +17,7 @@
 #include "panel/wplumars.h"
 #include "pm/win.h"
 #include "render/render.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 #include "wps/wps.h"
 
@@ -48,6 +49,7 @@ class PanelTest : public ::testing::Test {
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(root_ / "c" / "lumaris");
     setenv("PMSHELL_HOME", home.c_str(), 1);
+    pmhost::SettleHomeDirectory(nullptr);
     std::ofstream(home / "classes") << "[classes]\nWPLumaris = c:\\lumaris\\wplumars.dll\n";
     WriteMachine(25);
 

@@ -13,7 +13,9 @@
 #include "../metrics/test_machine.h"
 #include "kernel/doscalls.h"
 #include "private_mounts.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
+#include "testclass/odd_files.h"
 
 namespace {
 
@@ -114,7 +116,8 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, WithoutAFileTheDefaultsAreLoadedAndSaved) {
   LoadSettings();
-  EXPECT_STREQ(ClassFilePath, "c:\\tools\\wplumars.cfg");
+  EXPECT_STREQ(ClassFilePath, "C:\\TOOLS\\WPLUMARS.DLL") << "the registered path stays";
+  EXPECT_EQ(CompanionFiles.settings, "C:\\TOOLS\\wplumars.cfg");
   EXPECT_EQ(Settings.flags.load(), SHOW_CLOCK | SHOW_SECONDS);
   EXPECT_EQ(Settings.mailLoopMinutes.load(), 30);
   EXPECT_EQ(MailStartDelay.load(), 120000u);
@@ -251,10 +254,15 @@ class FailedSaveTest : public SettingsFileTest {
   std::string Folder() const { return SettingsFile().parent_path().string(); }
 };
 
-TEST_F(FailedSaveTest, AWriteThatFailsOnAFullDisk) {
-  std::filesystem::create_symlink("/dev/full", TemporaryFile());
-  EXPECT_FALSE(SaveSettings());
-  ExpectPreviousFileKept();
+// A temporary file of an interrupted save, or a link that someone put in its place, is removed
+// and made afresh: the save never writes through it.
+TEST_F(FailedSaveTest, ATemporaryFileLeftBehindIsMadeAfreshNeverWrittenThrough) {
+  machine_.WriteFile('c', "Elsewhere/victim", "untouched");
+  std::filesystem::create_symlink(machine_.DriveDir('c') / "Elsewhere/victim", TemporaryFile());
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadSettingsFile(), NewFile());
+  std::ifstream victim(machine_.DriveDir('c') / "Elsewhere/victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "untouched");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(TemporaryFile())));
 }
 
@@ -322,6 +330,8 @@ TEST_F(SettingsFileTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
   const Bytes foreign = ForeignFile();
   machine_.WriteFile('c', "Shared/lumaris.cfg", std::string(foreign.begin(), foreign.end()));
   std::filesystem::create_symlink("../Shared/lumaris.cfg", SettingsFile());
+  // A folder that only its owner, this user, can write: nobody else could have put the link.
+  std::filesystem::permissions(SettingsFile().parent_path(), std::filesystem::perms(0755));
   LoadSettings();
   Settings.mailSeenSize.store(0);
   EXPECT_TRUE(SaveSettings());
@@ -334,6 +344,108 @@ TEST_F(SettingsFileTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine_.DriveDir('c') / "Shared"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// The settings file is the one beside the library, in the library's own folder as it was
+// registered. A folder of the same name in another case, which someone else may have made beside
+// a shared folder, is neither read nor written.
+TEST_F(SettingsFileTest, TheFileIsTheOneInTheLibrarysOwnFolderWhateverItsCase) {
+  const Bytes foreign = ForeignFile();
+  machine_.WriteFile('c', "Shared/Lumaris/placeholder", "");
+  machine_.WriteFile('c', "Shared/lumaris/wplumars.cfg",
+                     std::string(foreign.begin(), foreign.end()));
+  SetLibraryPath("C:\\Shared\\Lumaris\\WPLUMARS.DLL");
+  LoadSettings();
+  EXPECT_EQ(CompanionFiles.settings, "C:\\Shared\\Lumaris\\wplumars.cfg");
+  EXPECT_EQ(Settings.mailLoopMinutes.load(), 30) << "the defaults, not the other folder's file";
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::exists(machine_.DriveDir('c') / "Shared/Lumaris/wplumars.cfg"));
+  std::ifstream other(machine_.DriveDir('c') / "Shared/lumaris/wplumars.cfg", std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(other), {}), foreign);
+}
+
+// A link in a folder that others can write, or that belongs to another user, may have been put
+// there to make the save overwrite a file of that user's choosing: the save is refused, says so,
+// and leaves the link and the file it leads to as they were.
+TEST_F(SettingsFileTest, ASaveRefusesALinkThatSomeoneElseCouldHavePut) {
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    bool otherOwner;
+  } cases[] = {
+      {"a folder the group can write", 0775, false},
+      {"a folder all can write, with the sticky bit", 01777, false},
+      {"another user's folder", 0755, true},
+  };
+  const std::filesystem::path folder = SettingsFile().parent_path();
+  const std::filesystem::path victim = machine_.DriveDir('c') / "Private/victim";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && geteuid() != 0) continue;
+    machine_.WriteFile('c', "Private/victim", "victim's own");
+    std::filesystem::remove(SettingsFile());
+    std::filesystem::create_symlink(victim, SettingsFile());
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(folder.c_str(), 4242, 4242), 0);
+    }
+    LoadSettings();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("C:\\TOOLS\\wplumars.cfg is a symbolic link"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_symlink(SettingsFile()));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's own");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(TemporaryFile())));
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+}
+
+// A FIFO in the settings file's place would hold the first attach for ever, a sparse file of
+// terabytes would be asked for in memory: either is refused, named on standard error, and the
+// defaults are loaded.
+TEST_F(SettingsFileTest, AFileThatIsNotRegularOrIsHugeLeavesTheDefaults) {
+  for (const testing_files::OddFile& odd : testing_files::kOddFiles) {
+    SCOPED_TRACE(odd.name);
+    ResetSettingsForTest();
+    SetLibraryPath("C:\\TOOLS\\WPLUMARS.DLL");
+    if (!odd.make(SettingsFile().string())) continue;
+    testing::internal::CaptureStderr();
+    LoadSettings();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(SettingsFile().string() + ": "), std::string::npos) << said;
+    EXPECT_EQ(Settings.flags.load(), SHOW_CLOCK | SHOW_SECONDS);
+    EXPECT_EQ(Settings.mailLoopMinutes.load(), 30);
+  }
+}
+
+// Only the library's name is lower-cased and given the companion's extension; its folder is kept
+// as registered.
+TEST(LibraryFiles, LieInTheLibrarysFolderAsRegistered) {
+  const struct {
+    const char* library;
+    LibraryFiles files;
+  } cases[] = {
+      {"C:\\TOOLS\\WPLUMARS.DLL",
+       {"C:\\TOOLS", "C:\\TOOLS\\wplumars.cfg", "C:\\TOOLS\\wplumars.flm"}},
+      {"c:\\Srv\\Shared\\Lumaris\\WpLumars.Dll",
+       {"c:\\Srv\\Shared\\Lumaris", "c:\\Srv\\Shared\\Lumaris\\wplumars.cfg",
+        "c:\\Srv\\Shared\\Lumaris\\wplumars.flm"}},
+      {"d:/Home/Lumaris/wplumars.dll",
+       {"d:/Home/Lumaris", "d:/Home/Lumaris/wplumars.cfg", "d:/Home/Lumaris/wplumars.flm"}},
+      {"c:\\wplumars.dll", {"c:\\", "c:\\wplumars.cfg", "c:\\wplumars.flm"}},
+      {"WPLUMARS.DLL", {"", "wplumars.cfg", "wplumars.flm"}},
+      {"c:\\x\\ab", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    const LibraryFiles files = LibraryFilesOf(c.library);
+    EXPECT_EQ(files.folder, c.files.folder) << c.library;
+    EXPECT_EQ(files.settings, c.files.settings) << c.library;
+    EXPECT_EQ(files.animation, c.files.animation) << c.library;
+  }
 }
 
 }  // namespace

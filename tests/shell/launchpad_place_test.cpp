@@ -4,7 +4,9 @@
 #include "shell/launchpad_place.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "testclass/odd_files.h"
 #include "testclass/scratch_dir.h"
 
 namespace {
@@ -80,6 +82,20 @@ TEST(LaunchPadPlace, IsKeptInAFileAndAnUnreadableOneIsNone) {
   EXPECT_EQ(shell::ReadPlace(path), (POINTL{-20, 345}));
   testing_scratch::WriteText(path, "left bottom\n");
   EXPECT_FALSE(shell::ReadPlace(path));
+  // Neither waited for nor asked for in memory whole.
+  for (const testing_files::OddFile& odd : testing_files::kOddFiles) {
+    SCOPED_TRACE(odd.name);
+    if (!odd.make(path)) continue;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(shell::ReadPlace(path));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(path + ": "), std::string::npos);
+  }
+  // The next save puts a plain file in its place, the user's alone.
+  ASSERT_TRUE(shell::WritePlace(path, {1, 2}));
+  EXPECT_EQ(shell::ReadPlace(path), (POINTL{1, 2}));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(LaunchPadPlace, TheFileHoldsTwoWholeNumbersAfterAnyBlanks) {

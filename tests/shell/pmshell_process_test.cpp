@@ -2,8 +2,10 @@
 // the LaunchPad (the tests' class library, registered by setclass), calls its methods in the
 // order of a LaunchPad's life, and ends in order on --seconds, SIGTERM and SIGINT.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +65,33 @@ class PmshellProcess : public testing::Test {
   std::string bin_;
   std::string machine_;
 };
+
+// A user with neither HOME nor a password entry has no home for the platform's files: pmshell
+// and setclass say so, naming HOME, and stop, instead of keeping them in "/.config/pmshell"
+// where every such user would share them.
+TEST_F(PmshellProcess, WithoutAHomeFolderBothProgramsStopNamingHome) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run as a user without a password entry";
+  }
+  constexpr const char* kUserWithoutEntry = "54321";
+  ASSERT_EQ(getpwuid(54321), nullptr) << "user " << kUserWithoutEntry << " has an entry here";
+  const std::vector<std::string> programs[] = {
+      {bin_ + "/pmshell", "--headless", "--seconds", "1"},
+      {bin_ + "/setclass", "-r"},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program[0]);
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid",         kUserWithoutEntry,
+                                     "--regid",          kUserWithoutEntry, "--clear-groups"};
+    argv.insert(argv.end(), program.begin(), program.end());
+    const auto result = testing_process::Run(
+        argv, "/",
+        {{"HOME", ""}, {"PMSHELL_HOME", ""}, {"XDG_CONFIG_HOME", ""}, {"PMSHELL_MACHINE", ""}});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("HOME is not set"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
 
 TEST_F(PmshellProcess, RunsTheRegisteredClassThroughItsLife) {
   RegisterTestClass();

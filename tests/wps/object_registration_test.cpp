@@ -131,10 +131,12 @@ TEST_F(ObjectRegistration, EveryCallFailsWhenTheRegistryCannotBeWritten) {
   std::string blocked = home + "/not-a-directory";
   { std::ofstream(blocked) << "a file where the home should be\n"; }
   setenv("PMSHELL_HOME", (blocked + "/home").c_str(), 1);
+  pmhost::SettleHomeDirectory(nullptr);
   EXPECT_FALSE(WinRegisterObjectClass("WPLumaris", kLibrary));
   EXPECT_FALSE(WinReplaceObjectClass("WPLaunchPad", "WPLaunchPad", TRUE));
   EXPECT_FALSE(WinDeregisterObjectClass("WPLumaris"));
   setenv("PMSHELL_HOME", home.c_str(), 1);
+  pmhost::SettleHomeDirectory(nullptr);
   std::filesystem::remove(blocked);
 }
 
