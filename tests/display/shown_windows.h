@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 // the test reads them, so X's errors are not fatal on it.
 class XConnection {
  public:
-  explicit XConnection(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+  // A busy server may refuse a connection for a moment: asked again until the deadline.
+  explicit XConnection(const std::string& display) {
+    testing_wait::WaitUntil([&] { return (x_ = XOpenDisplay(display.c_str())) != nullptr; });
+    if (x_ == nullptr) std::fprintf(stderr, "cannot connect to the X server %s\n", display.c_str());
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   }
   ~XConnection() {
@@ -28,7 +32,7 @@ class XConnection {
   ::Display* get() const { return x_; }
 
  private:
-  ::Display* x_;
+  ::Display* x_ = nullptr;
 };
 
 struct ShownWindow {
@@ -41,6 +45,7 @@ struct ShownWindow {
 // read; it is then left out (the caller's error handler must let BadWindow pass).
 inline std::vector<ShownWindow> ShownTopLevels(::Display* x) {
   std::vector<ShownWindow> shown;
+  if (x == nullptr) return shown;
   ::Window root, parent, *children = nullptr;
   unsigned count = 0;
   XSync(x, False);
@@ -73,6 +78,28 @@ inline ShownWindow WaitForShown(::Display* x,
       }
     }
     return false;
+  });
+  return found;
+}
+
+// Clicks (by `click`) until a window that `matches` is shown, as a person clicks again when a
+// menu does not open; each click is given some seconds, all of them the common deadline.
+inline ShownWindow ClickUntilShown(::Display* x, const std::function<void()>& click,
+                                   const std::function<bool(const ShownWindow&)>& matches) {
+  ShownWindow found;
+  testing_wait::WaitUntil([&] {
+    click();
+    return testing_wait::WaitUntil(
+        [&] {
+          for (const ShownWindow& w : ShownTopLevels(x)) {
+            if (matches(w)) {
+              found = w;
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(5));
   });
   return found;
 }

@@ -114,10 +114,11 @@ TEST_F(PmshellPagesOnX, SecondsClickedOffIsSavedAndF1OnTheEMailPageShowsItsHelp)
 
   // The pad's menu opens where it is clicked; "Settings" is its first item, clicked once the
   // menu is shown.
-  ClickAt(padX + 20, padY + 10, 3);
-  const ShownWindow menu = WaitForShown(x_, [](const ShownWindow& w) {
-    return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
-  });
+  const ShownWindow menu = ClickUntilShown(
+      x_, [&] { ClickAt(padX + 20, padY + 10, 3); },
+      [](const ShownWindow& w) {
+        return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
+      });
   ASSERT_NE(menu.id, 0u);
   ClickAt(menu.x + 10, kScreenHeight - menu.y - shell::kMenuItemHeight / 2);
   const ShownWindow settings =

@@ -59,10 +59,11 @@ class PmshellOnX : public testing::Test {
       return w.width == shell::kPadWidth && w.height == shell::kPadHeight;
     });
     EXPECT_NE(pad.id, 0u) << "the pad is shown";
-    ClickIn(pad, 20, 26, 3);
-    const ShownWindow menu = WaitForShown(x_, [](const ShownWindow& w) {
-      return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
-    });
+    const ShownWindow menu = ClickUntilShown(
+        x_, [&] { ClickIn(pad, 20, 26, 3); },
+        [](const ShownWindow& w) {
+          return w.width == shell::kMenuWidth && w.height == 2 * shell::kMenuItemHeight;
+        });
     EXPECT_NE(menu.id, 0u) << "the menu is shown";
     if (menu.id != 0) ClickIn(menu, 10, shell::kMenuItemHeight / 2);
     return WaitForTitle(x_, title);
