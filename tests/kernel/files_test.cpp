@@ -161,9 +161,9 @@ TEST_F(FilesTest, WritesFollowOnlyLinksThatNobodyElseCouldHavePut) {
       EXPECT_EQ(ReadWhole(dir_ / "c/Data/Victim.TXT"), "victim");
       EXPECT_TRUE(std::filesystem::is_symlink(links / "settings"));
     }
-    ASSERT_EQ(
-        Open("c:\\links\\settings", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &file, &action),
-        NO_ERROR);
+    ASSERT_EQ(Open("c:\\links\\settings", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, &file,
+                   &action),
+              NO_ERROR);
     EXPECT_EQ(DosClose(file), NO_ERROR);
     chmod(links.c_str(), 0755);
   }

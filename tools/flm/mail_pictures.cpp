@@ -7,7 +7,7 @@ namespace flm {
 namespace {
 
 constexpr int SIZE = CLOCK_SIZE;
-constexpr int BLINK_FRAMES = 8;    // the seal is lit for 8 frames, then dark for 8
+constexpr int BLINK_FRAMES = 8;  // the seal is lit for 8 frames, then dark for 8
 constexpr double PALE_GRAY = 204.0 / 255.0;
 
 // Envelope size at full scale, in pels.
