@@ -7,6 +7,9 @@
 namespace shell {
 namespace {
 
+// What mends a registry without the panel's class, or one whose library has gone.
+constexpr const char* kSetUpAgain = " (run lumaris-setup to set the panel up)";
+
 constexpr long kMajorVersion = 1;
 constexpr long kMinorVersion = 2;
 
@@ -60,7 +63,11 @@ SOMClass* LoadLaunchPadClass(std::string* problem) {
   pmhost::ClassRegistry registry;
   if (!pmhost::ReadClassRegistry(&registry, problem)) return launchPad;
   auto replacement = registry.replacements.find("WPLaunchPad");
-  if (replacement == registry.replacements.end()) return launchPad;
+  if (replacement == registry.replacements.end()) {
+    *problem = "no class is registered to replace the LaunchPad, so it shows no panel" +
+               std::string(kSetUpAgain);
+    return launchPad;
+  }
   const std::string& className = replacement->second;
   auto library = registry.classes.find(className);
   if (library == registry.classes.end()) {
@@ -69,6 +76,15 @@ SOMClass* LoadLaunchPadClass(std::string* problem) {
     return launchPad;
   }
   SOMClass* cls = LoadReplacement(className, library->second, launchPad, problem);
+  if (!cls) {
+    // A library that has gone is mended by setting up again; for one that is there but broken
+    // the reason alone speaks.
+    FILESTATUS3L status;
+    if (DosQueryPathInfo(library->second.c_str(), FIL_STANDARDL, &status, sizeof status) !=
+        NO_ERROR) {
+      *problem += kSetUpAgain;
+    }
+  }
   return cls ? cls : launchPad;
 }
 

@@ -8,8 +8,9 @@
 
 namespace shell {
 
-// Builds the built-in classes, then the replacement when one is registered. When the
-// replacement cannot be had, *problem says why in one line and the built-in class is answered.
+// Builds the built-in classes, then the replacement when one is registered. When none is
+// registered, or the registered one cannot be had, *problem says why in one line, with the
+// command that sets the panel up where that mends it, and the built-in class is answered.
 SOMClass* LoadLaunchPadClass(std::string* problem);
 
 }  // namespace shell

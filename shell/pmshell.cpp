@@ -5,14 +5,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "kernel/doscalls.h"
 #include "pm/win.h"
 #include "shell/launchpad_class.h"
 #include "shell/launchpad_windows.h"
+#include "shell/panel_figures.h"
 #include "shell/shell_options.h"
 #include "shell/shutdown_watcher.h"
+#include "shell/summary_journal.h"
 #include "som/som.h"
 #include "wps/wps.h"
 
@@ -90,6 +93,9 @@ int main(int argc, char** argv) {
     Complain(error);
     return 1;
   }
+  // Made before any thread starts: it may name the journal for the whole process.
+  std::optional<shell::SummaryJournal> summary;
+  if (options->summary) summary.emplace();
   if (!options->machineFile.empty() &&
       !pmhost::UseSimulatedMachine(options->machineFile.c_str(), &error)) {
     Complain(error);
@@ -129,5 +135,8 @@ int main(int argc, char** argv) {
   somFreeObject(launchPad);
   WinDestroyMsgQueue(queue);
   WinTerminate(hab);
+  if (summary) {
+    std::fputs(shell::FormatPanelFigures(shell::ReadPanelFigures(summary->Read())).c_str(), stdout);
+  }
   return ok ? 0 : 1;
 }

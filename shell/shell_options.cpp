@@ -26,6 +26,10 @@ std::optional<ShellOptions> ParseShellOptions(int argc, const char* const* argv,
       options.headless = true;
       continue;
     }
+    if (option == "--summary") {
+      options.summary = true;
+      continue;
+    }
     if (option == "--help" || option == "-h") {
       options.help = true;
       continue;

@@ -16,13 +16,15 @@ struct ShellOptions {
   long seconds = -1;         // below 0: run until closed
   std::string snapshotFile;  // empty: no snapshot
   long traceLevel = 0;
+  bool summary = false;  // print what the panel showed when ending
   bool help = false;
   bool version = false;
 };
 
 inline constexpr const char* kUsage =
     "usage: pmshell [--headless] [--machine FILE] [--seconds N] [--snapshot FILE.png] "
-    "[--trace N]\n"
+    "[--summary]\n"
+    "               [--trace N]\n"
     "       pmshell --help | --version\n";
 
 // What --help prints: the usage, then one line for each option.
@@ -34,6 +36,7 @@ inline constexpr const char* kHelp =
     "  --machine FILE      read every machine figure from a simulated machine file\n"
     "  --seconds N         end in order after N seconds (at most 2147483647)\n"
     "  --snapshot FILE.png write a picture of the pad and drawer when ending\n"
+    "  --summary           print the panel's figures when ending, with their units\n"
     "  --trace N           trace level of the object model (0: none)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"

@@ -11,14 +11,15 @@ namespace {
 
 constexpr ULONG kStatic = 5, kButton = 3, kEntry = 6;
 
-// Pages have their origin at the lower left; the notebook makes them as tall as its page area,
-// so the items sit near the bottom where every page size shows them.
+// The items are placed in an 80 units high page, 8 units below its top; the notebook makes the
+// page as tall as its page area, and the items keep their distance from the top
+// (KeepItemsAtTheTop), where people look for them first.
 DialogTemplate LaunchPadPage() {
   DialogTemplate t;
   t.frame = VisibleDialogItem(1, kLaunchPadPageId, FS_NOBYTEALIGN, 0, 0, 180, 80, "LaunchPad");
   t.items = {
-      VisibleDialogItem(kStatic, 302, SS_GROUPBOX, 10, 10, 160, 36, "LaunchPad"),
-      VisibleDialogItem(kButton, kFloatCheckBoxId, BS_AUTOCHECKBOX | WS_TABSTOP, 20, 20, 140, 10,
+      VisibleDialogItem(kStatic, 302, SS_GROUPBOX, 10, 36, 160, 36, "LaunchPad"),
+      VisibleDialogItem(kButton, kFloatCheckBoxId, BS_AUTOCHECKBOX | WS_TABSTOP, 20, 46, 140, 10,
                         "~Float above other windows"),
   };
   return t;
@@ -28,11 +29,24 @@ DialogTemplate GeneralPage() {
   DialogTemplate t;
   t.frame = VisibleDialogItem(1, kGeneralPageId, FS_NOBYTEALIGN, 0, 0, 180, 80, "General");
   t.items = {
-      VisibleDialogItem(kStatic, 401, SS_TEXT | DT_LEFT | DT_VCENTER, 10, 30, 30, 8, "~Title"),
-      VisibleDialogItem(kEntry, kTitleFieldId, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 42, 30, 128,
+      VisibleDialogItem(kStatic, 401, SS_TEXT | DT_LEFT | DT_VCENTER, 10, 64, 30, 8, "~Title"),
+      VisibleDialogItem(kEntry, kTitleFieldId, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, 42, 64, 128,
                         8, ""),
   };
   return t;
+}
+
+// Window origins are at the lower left, so a page that grows by some pels moves its items up by
+// as many, and they stay where they were seen from the top. The size a page is made with comes
+// before its items, and moves nothing.
+void KeepItemsAtTheTop(HWND page, MPARAM oldSize, MPARAM newSize) {
+  LONG oldHeight = SHORT2FROMMP(oldSize), grown = SHORT2FROMMP(newSize) - oldHeight;
+  if (oldHeight <= 0 || grown == 0) return;
+  for (HWND item = WinQueryWindow(page, QW_TOP); item; item = WinQueryWindow(item, QW_NEXT)) {
+    SWP swp;
+    WinQueryWindowPos(item, &swp);
+    WinSetWindowPos(item, NULLHANDLE, swp.x, swp.y + grown, 0, 0, SWP_MOVE);
+  }
 }
 
 LaunchPadInstance* PadOf(HWND page) {
@@ -40,6 +54,7 @@ LaunchPadInstance* PadOf(HWND page) {
 }
 
 MRESULT LaunchPadPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SIZE) KeepItemsAtTheTop(hwnd, mp1, mp2);
   if (msg == WM_INITDLG) {
     auto* pad = static_cast<LaunchPadInstance*>(PVOIDFROMMP(mp2));
     WinSetWindowPtr(hwnd, QWL_USER, pad);
@@ -56,6 +71,7 @@ MRESULT LaunchPadPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT GeneralPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SIZE) KeepItemsAtTheTop(hwnd, mp1, mp2);
   if (msg == WM_INITDLG) {
     auto* pad = static_cast<LaunchPadInstance*>(PVOIDFROMMP(mp2));
     WinSetWindowPtr(hwnd, QWL_USER, pad);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "colour_window.h"
@@ -26,7 +27,8 @@ class HeadlessDisplayTest : public ::testing::Test {
   static std::string Home() {
     const char* home = std::getenv("PMSHELL_HOME");
     std::string dir = home != nullptr ? home : "/tmp";
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     return dir;
   }
   static unsigned PngPel(cairo_surface_t* png, int x, int rowFromTop) {

@@ -155,17 +155,40 @@ TEST_F(PmshellProcess, EndsOnASignalWhileItsStartHangs) {
   }
 }
 
-TEST_F(PmshellProcess, AReplacementThatCannotLoadLeavesAPlainLaunchPad) {
-  testing_scratch::WriteText(root_ / "home/classes",
-                             "[classes]\nWPLumaris = c:\\missing\\wplumars.dll\n"
-                             "[replacements]\nWPLaunchPad = WPLumaris\n");
-  auto result =
-      testing_process::Run(Shell({"--seconds", "0", "--trace", "1"}), root_.path(), Environment());
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("c:\\missing\\wplumars.dll"), std::string::npos) << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-  EXPECT_FALSE(std::filesystem::exists(root_ / "log"));
+TEST_F(PmshellProcess, WithoutItsPanelClassItShowsAPlainLaunchPadAndSaysWhatMendsIt) {
+  std::filesystem::create_directories(root_ / "broken");
+  testing_scratch::WriteText(root_ / "broken/wplumars.dll", "not a library");
+  const std::string kMend = " (run lumaris-setup to set the panel up)\n";
+  const struct {
+    const char* name;
+    const char* registry;  // nullptr: none
+    std::string says;      // what the one line on standard error holds
+    bool mendedBySetup;
+  } cases[] = {
+      {"no registry", nullptr, "no class is registered to replace the LaunchPad", true},
+      {"no replacement", "[classes]\nWPOther = c:\\broken\\wplumars.dll\n",
+       "no class is registered to replace the LaunchPad", true},
+      {"a library that has gone",
+       "[classes]\nWPLumaris = c:\\missing\\wplumars.dll\n[replacements]\nWPLaunchPad = "
+       "WPLumaris\n",
+       "cannot load c:\\missing\\wplumars.dll", true},
+      {"a library that is there but broken",
+       "[classes]\nWPLumaris = c:\\broken\\wplumars.dll\n[replacements]\nWPLaunchPad = WPLumaris\n",
+       "cannot load c:\\broken\\wplumars.dll", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(root_ / "home/classes");
+    if (c.registry) testing_scratch::WriteText(root_ / "home/classes", c.registry);
+    auto result = testing_process::Run(Shell({"--seconds", "0", "--trace", "1"}), root_.path(),
+                                       Environment());
+    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err.rfind("pmshell: ", 0), 0u) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.ends_with(kMend), c.mendedBySetup) << c.name << ": " << result.err;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "log")) << c.name;
+  }
 }
 
 TEST_F(PmshellProcess, AReplacementWithoutItsOwnMetaclassLoads) {

@@ -87,10 +87,10 @@ TEST_F(PmshellOnX, SettingsOpensTheNotebookThatEditsThePadAndClosesWithoutEnding
   ASSERT_TRUE(JournalShows("\"General\""));
 
   // The notebook is 420 x 300; its second tab is the "~General" page, whose title field sits
-  // low on the page (pels from the notebook's lower left, turned into X's rows from the top).
+  // at the top of the page (X's rows from the top: the page starts 5 pels down).
   const int height = settings.height;
   ClickIn(settings, 406, height - (296 - 21 - 10));
-  ClickIn(settings, 160, height - 52);
+  ClickIn(settings, 160, 5 + 16);
   Xdotool("key End");
   Xdotool("type ' X'");
   EXPECT_TRUE(JournalShows("text 0 6 6 -1 \"LaunchPad X\""));

@@ -17,20 +17,22 @@ std::optional<shell::ShellOptions> Parse(std::vector<const char*> args, std::str
 
 TEST(ShellOptions, ReadsEveryOption) {
   std::string error;
-  auto options = Parse(
-      {"--headless", "--machine", "m.ini", "--seconds", "3", "--snapshot", "s.png", "--trace", "1"},
-      &error);
+  auto options = Parse({"--headless", "--machine", "m.ini", "--seconds", "3", "--snapshot", "s.png",
+                        "--trace", "1", "--summary"},
+                       &error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->headless);
   EXPECT_EQ(options->machineFile, "m.ini");
   EXPECT_EQ(options->seconds, 3);
   EXPECT_EQ(options->snapshotFile, "s.png");
   EXPECT_EQ(options->traceLevel, 1);
+  EXPECT_TRUE(options->summary);
   auto defaults = Parse({}, &error);
   ASSERT_TRUE(defaults);
   EXPECT_FALSE(defaults->headless);
   EXPECT_EQ(defaults->seconds, -1);
   EXPECT_EQ(defaults->traceLevel, 0);
+  EXPECT_FALSE(defaults->summary);
 }
 
 TEST(ShellOptions, TakesTheLongestRunTime) {

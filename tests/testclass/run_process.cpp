@@ -11,18 +11,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// How long a child may run in all: far more than any test's program needs on a loaded machine.
-constexpr std::chrono::seconds kLifetime{120};
-
-}  // namespace
-
 namespace testing_process {
 
 Process::Process(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                 const std::map<std::string, std::string>& environment)
-    : deadline_(std::chrono::steady_clock::now() + kLifetime) {
+                 const std::map<std::string, std::string>& environment,
+                 std::chrono::seconds lifetime)
+    : deadline_(std::chrono::steady_clock::now() + lifetime) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;

@@ -24,9 +24,11 @@ struct ProcessResult {
 class Process {
  public:
   // Environment entries are added to (or replace those of) the test's own environment; an
-  // empty value removes the variable.
+  // empty value removes the variable. A child still running `lifetime` after its start is
+  // killed; the default is far more than any test's program needs on a loaded machine.
   Process(const std::vector<std::string>& argv, const std::string& workingDirectory,
-          const std::map<std::string, std::string>& environment);
+          const std::map<std::string, std::string>& environment,
+          std::chrono::seconds lifetime = std::chrono::seconds(120));
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -55,8 +57,9 @@ class Process {
 };
 
 inline ProcessResult Run(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                         const std::map<std::string, std::string>& environment) {
-  return Process(argv, workingDirectory, environment).Finish();
+                         const std::map<std::string, std::string>& environment,
+                         std::chrono::seconds lifetime = std::chrono::seconds(120)) {
+  return Process(argv, workingDirectory, environment, lifetime).Finish();
 }
 
 }  // namespace testing_process

@@ -38,7 +38,12 @@ void Record(const char* format, auto... values) {
   const char* path = std::getenv("TESTCLASS_LOG");
   if (!path) return;
   if (std::FILE* log = std::fopen(path, "a")) {
-    std::fprintf(log, format, values...);
+    // A text without values is no format: Debian's build flags refuse one as a format.
+    if constexpr (sizeof...(values) == 0) {
+      std::fputs(format, log);
+    } else {
+      std::fprintf(log, format, values...);
+    }
     std::fputc('\n', log);
     std::fclose(log);
   }

@@ -166,4 +166,42 @@ TEST_F(LaunchPad, ThePagesEditThePadsTitleAndWhetherItFloats) {
   somFreeObject(pad);
 }
 
+// How far below its page's top edge an item of the page shows, in pels.
+LONG BelowThePagesTop(HWND notebook, ULONG pageId, ULONG itemId) {
+  WinSendMsg(notebook, BKM_TURNTOPAGE, pageId, 0);
+  pmhost::ProcessPendingMessages();
+  HWND page = HWNDFROMMP(WinSendMsg(notebook, BKM_QUERYPAGEWINDOWHWND, pageId, 0));
+  SWP pageSwp, itemSwp;
+  WinQueryWindowPos(page, &pageSwp);
+  WinQueryWindowPos(WinWindowFromID(page, itemId), &itemSwp);
+  return pageSwp.cy - (itemSwp.y + itemSwp.cy);
+}
+
+TEST_F(LaunchPad, ItsPagesShowTheirItemsAtTheTopOfAnyPageArea) {
+  auto* pad = static_cast<WPLaunchPad*>(somNewObject(WPLaunchPadNewClass(1, 2)));
+  HWND padWindow = TopLevel(0, 0, 160, 36);
+  pmhost::ShowLaunchPadIn(pad, padWindow, "LaunchPad");
+  std::vector<LONG> floatBox, titleField;
+  for (LONG height : {300, 520}) {
+    HWND frame = TopLevel(0, 100, 420, height);
+    HWND notebook = WinCreateWindow(frame, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 420, height, frame,
+                                    HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_TRUE(_wpAddSettingsPages(pad, notebook));
+    ULONG first = WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0));
+    ULONG last = WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_LAST, 0));
+    floatBox.push_back(BelowThePagesTop(notebook, first, pmhost::kFloatCheckBoxId));
+    titleField.push_back(BelowThePagesTop(notebook, last, pmhost::kTitleFieldId));
+    WinDestroyWindow(frame);
+  }
+  // The same small distance from the top, whatever the page's height.
+  EXPECT_EQ(floatBox[0], floatBox[1]);
+  EXPECT_EQ(titleField[0], titleField[1]);
+  for (LONG below : {floatBox[0], titleField[0]}) {
+    EXPECT_GT(below, 0);
+    EXPECT_LT(below, 60);
+  }
+  WinDestroyWindow(padWindow);
+  somFreeObject(pad);
+}
+
 }  // namespace
