@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "fuzz_machine.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -20,22 +21,22 @@ std::string ReadBack() {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Load() {
+LoadedSettings Load() {
   ResetSettingsForTest();
-  std::strcpy(ClassFilePath, "C:\\WPLUMARS.DLL");
-  LoadSettings();
+  SetClassFilePath("C:\\WPLUMARS.DLL");
+  return LoadSettings();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Machine().Write("wplumars.cfg", AsText(data, size));
-  Load();
+  const LoadedSettings loaded = Load();
   FUZZ_CHECK(std::memchr(Settings.mailFile, '\0', SETTINGS_TEXT_SIZE) != nullptr,
              "the mail file text has no zero");
   FUZZ_CHECK(std::memchr(Settings.mailReader, '\0', SETTINGS_TEXT_SIZE) != nullptr,
              "the mail reader text has no zero");
-  FUZZ_CHECK(ClockWindowShown.load() == ((Settings.flags.load() & (SHOW_CLOCK | WATCH_MAIL)) != 0),
+  FUZZ_CHECK(loaded.clockWindowShown == ((Settings.flags.load() & (SHOW_CLOCK | WATCH_MAIL)) != 0),
              "the clock window does not follow the flags");
 
   FUZZ_CHECK(SaveSettings(), "the save failed");

@@ -4,6 +4,7 @@
 
 #include "fuzz_machine.h"
 #include "metrics/metrics.h"
+#include "metrics/swap_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const FuzzMachine machine;

@@ -20,6 +20,12 @@
 // A mail notice is showing in the clock window (its animation may have ended by itself).
 extern std::atomic<ULONG> MailNoticeActive;
 
+// Milliseconds since system start before which the mailbox is not looked at; 0 once that time
+// has passed. The first attach (panel/lifecycle.cpp) sets it from the loaded settings before the
+// update thread starts; after that only the minute's check on the update thread writes it, to 0.
+// Relaxed: nothing else is published with it.
+extern std::atomic<ULONG> MailStartDelay;
+
 // Plugs the mail watcher into the clock: its minute's check, its hold on the clock window while
 // a notice shows, and the click rules below.
 void LinkMailToClock();

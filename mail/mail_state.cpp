@@ -3,6 +3,7 @@
 #include "mail/mail_notice.h"
 
 std::atomic<ULONG> MailNoticeActive{0};
+std::atomic<ULONG> MailStartDelay{0};
 std::atomic<ULONG> NoticeDismissed{0};
 std::mutex MailNoticeLock;
 
@@ -12,4 +13,5 @@ void ResetMailForTest() {
     if (MailNoticeActive.load()) StopMailNotice();
   }
   NoticeDismissed.store(0);
+  MailStartDelay.store(0);
 }

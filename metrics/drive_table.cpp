@@ -9,6 +9,7 @@
 
 #include "kernel/doscalls.h"
 #include "metrics/metric_reading.h"
+#include "metrics/swap_file.h"
 
 namespace {
 

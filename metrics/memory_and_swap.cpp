@@ -1,6 +1,7 @@
 // The MEM and SFS figures: free memory and the size of the swap file.
 #include "kernel/doscalls.h"
 #include "metrics/metric_reading.h"
+#include "metrics/swap_file.h"
 
 std::optional<LLONG> ReadFreeMemory() {
   ULLONG available = 0;

@@ -1,5 +1,22 @@
 // The panel's figures: the four metric records, the drive table, the redraw mask through which
-// their producers tell the drawing what changed, and the swap file and swap drive values.
+// their producers tell the drawing what changed, and the swap drive values.
+//
+// State and its writers:
+// - At start-up (panel/startup.cpp, on the shell thread at the first attach, before the update
+//   thread exists): ReadSwapPath sets the swap file (metrics/swap_file.h) and SwapDriveNumber;
+//   BuildDriveTable makes DriveTable and DriveCount, which stay for the life of the library;
+//   the panel layout (render/panel_layout.cpp) sets the places of the texts, the erase rectangles
+//   and the pie centres in MetricItems and DriveTable. None of these change afterwards.
+// - Every cycle, on the update thread, holding GaugeLock: the readings of this folder write the
+//   figures of MEM, SFS and ASS (value, text, length, `shown`), the drive rows' sizes, texts and
+//   angles, and SwapFileAngle and SwapAvailAngle; the update loop (panel/update_loop.cpp) writes
+//   the CPU item's figures.
+// - The gauges (render/gauges.cpp) read all of it holding GaugeLock, on the update thread or in
+//   the panel window's paint on the shell thread.
+// - `RedrawMask` (relaxed): the producers above raise their bits while holding GaugeLock; the
+//   update loop clears it under GaugeLock before a cycle's figures and sets it whole for a
+//   pending full repaint; a paint sets it whole under GaugeLock. GaugeLock, held around every
+//   drawing that reads it, orders it against the figures that it names.
 #pragma once
 
 #include <atomic>
@@ -64,10 +81,7 @@ extern std::atomic<ULONG> RedrawMask;
 // presentation space is obtained.
 extern std::mutex GaugeLock;
 
-// Swap file and swap drive (set once by ReadSwapPath).
-inline constexpr int SWAP_PATH_SIZE = 260;
-extern char SwapFilePath[SWAP_PATH_SIZE];
-extern LLONG SwapMinFree;
+// The swap drive (set once by ReadSwapPath) and the two angles of its pie.
 extern LONG SwapDriveNumber;  // -1: no swap drive
 extern LONG SwapFileAngle;
 extern LONG SwapAvailAngle;

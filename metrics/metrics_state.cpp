@@ -1,5 +1,6 @@
 // The metrics' module-wide state.
 #include "metrics/metrics.h"
+#include "metrics/swap_file.h"
 
 MetricItem MetricItems[4];
 DriveEntry* DriveTable = nullptr;

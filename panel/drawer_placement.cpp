@@ -2,14 +2,6 @@
 
 #include "pm/win.h"
 #include "render/render.h"
-#include "settings/settings.h"
-
-namespace {
-
-// The clock window is a fixed square.
-constexpr LONG kClockSize = 64;
-
-}  // namespace
 
 DrawerPlacement ComputeDrawerPlacement(LONG cx, LONG cy, const RECTL& panelRect, LONG panelHeight,
                                        bool clockShown) {
@@ -19,7 +11,7 @@ DrawerPlacement ComputeDrawerPlacement(LONG cx, LONG cy, const RECTL& panelRect,
   p.panelSize = {r + 1, t + 1};
   if (clockShown) {
     p.drawerSize = {cx + r + panelHeight + 13, cy};
-    p.clockPos = {cx - 6, (cy - kClockSize) / 2};
+    p.clockPos = {cx - 6, (cy - CLOCK_SIZE) / 2};
     p.panelPos = {cx + 66, (cy - t - 1) / 2};
   } else {
     p.drawerSize = {cx + r + 5, cy};

@@ -1,8 +1,16 @@
 // Where the panel goes in the LaunchPad's drawer: the drawer is widened and the clock window and
 // the gauge panel are set beside the drawer's own contents, centred in its height.
+//
+// State: `ClockWindowShown`, whether the drawer holds the clock window. The first attach
+// (lifecycle.cpp) sets it from the loaded settings, and PlacePanelInDrawer reads it, both on the
+// shell thread; it stays as loaded until the library is loaded again, whatever the pages change.
 #pragma once
 
+#include <atomic>
+
 #include "os2def.h"
+
+extern std::atomic<bool> ClockWindowShown;
 
 struct DrawerPlacement {
   SIZEL drawerSize;  // the widened drawer; its position stays

@@ -10,14 +10,12 @@
 #include "panel/panel.h"
 #include "resources/resource_ids.h"
 #include "settings/library_files.h"
-#include "settings/settings.h"
 
 HWND HelpInstance;
 
 namespace {
 
 constexpr char kHelpTitle[] = "the system Lumaris - online hints";
-constexpr char kHelpLibrary[] = "wplumars.hlp";
 
 HWND HelpNotebook;
 
@@ -78,7 +76,9 @@ void EnsureHelpInstance() {
   init.idActionBar = 0;
   init.pszHelpWindowTitle = kHelpTitle;
   init.fShowPanelId = CMIC_HIDE_PANEL_ID;
-  init.pszHelpLibraryName = kHelpLibrary;
+  // Named with its folder: should the folder not become current, a file of the same name in
+  // whatever folder is current is never taken for it.
+  init.pszHelpLibraryName = CompanionFiles.help.c_str();
   const HWND panel = PanelWindow();
   HelpInstance = WinCreateHelpInstance(IsOpen(panel) ? WinQueryAnchorBlock(panel) : HAB{}, &init);
   if (HelpInstance) {

@@ -1,7 +1,10 @@
 // The panel's online help: one help instance, made on the first request (a "help" button, a
 // double click on the gauge panel, or the settings notebook's opening) and ended when the Clock
 // page closes or the panel window goes away. It is associated with the gauge panel window and
-// with the open settings notebook, so F1 there finds it. Used on the shell's window thread only.
+// with the open settings notebook, so F1 there finds it.
+//
+// State: `HelpInstance` and the notebook it serves are written and read only here, on the
+// shell's window thread, which runs every caller below; no lock. Tests read HelpInstance.
 #pragma once
 
 #include "os2def.h"
@@ -9,9 +12,10 @@
 // Null when there is none.
 extern HWND HelpInstance;
 
-// Creates HelpInstance if there is none. The help library is looked up in the class library's
-// directory, which is made current for the creation and then given back. A failed creation
-// leaves HelpInstance null, and the next call tries again.
+// Creates HelpInstance if there is none, with the help library beside the class library
+// (CompanionFiles.help). The library's directory is made current for the creation and then given
+// back. A failed creation, or one without a registered library, leaves HelpInstance null, and
+// the next call tries again.
 void EnsureHelpInstance();
 void DestroyHelpInstance();
 

@@ -2,12 +2,17 @@
 #include "panel/library_module.h"
 
 #include "kernel/doscalls.h"
+#include "panel/wplumars.h"
 #include "som/som.h"
+
+namespace {
 
 HMODULE LibraryModule;
 
+}  // namespace
+
 std::string LumarisClassFile() {
-  const somId id = somIdFromString("WPLumaris");
+  const somId id = somIdFromString(LUMARIS_CLASS_NAME);
   char* path = _somLocateClassFile(SOMClassMgrObject, id, 1, 2);
   SOMFree(id);
   if (path == nullptr) return {};

@@ -2,16 +2,16 @@
 // window goes away, the bare panel window after a detach, and the full re-attach after that.
 #include "panel/lifecycle.h"
 
-#include <cstring>
-
 #include "mail/mail.h"
 #include "metrics/metrics.h"
+#include "panel/drawer_placement.h"
 #include "panel/help_instance.h"
 #include "panel/library_module.h"
 #include "panel/panel.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "resources/resource_ids.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -33,19 +33,19 @@ void SubclassPanelWindow() {
   WinSubclassWindow(PanelWindow(), &PanelWindowProc);
 }
 
-// The path under which the class library was registered. The buffer holds any path that the
-// platform reports; a path that cannot be found, or one too long to hold whole, leaves it empty,
-// since a shortened path would name some other file.
-void FillClassFilePath() {
-  const std::string path = LumarisClassFile();
-  ClassFilePath[0] = '\0';
-  if (path.size() < sizeof ClassFilePath) std::memcpy(ClassFilePath, path.c_str(), path.size() + 1);
+// What the loaded settings give the mail watcher and the drawer layout, before the update thread
+// starts; neither follows the pages' changes before the library is loaded again.
+void TakeLoadedSettings(const LoadedSettings& loaded) {
+  MailStartDelay.store(loaded.mailStartDelay, std::memory_order_relaxed);
+  ClockWindowShown.store(loaded.clockWindowShown, std::memory_order_relaxed);
 }
 
 void FirstAttach(HWND drawerWindow) {
   CurrentAttachState.store(ATTACH_RUNNING, std::memory_order_relaxed);
-  FillClassFilePath();
-  LoadSettings();
+  // The path under which the class library was registered; without one the panel runs all the
+  // same, with nowhere to keep its settings.
+  SetClassFilePath(LumarisClassFile());
+  TakeLoadedSettings(LoadSettings());
   LinkMailToClock();
   CreatePanelWindow(drawerWindow);
   StartUpAndCalibrate(PanelWindow());

@@ -1,4 +1,13 @@
 // The panel's module-wide lifecycle state and the update loop's controls.
+//
+// State, all of it written in this folder only:
+// - `CurrentAttachState` (the attach state): written by the lifecycle (lifecycle.cpp) on the
+//   shell thread, which also runs the class methods that read it (wplumars.cpp). Relaxed.
+// - `PanelWindowValue`, the gauge panel window of the current attach: written by the lifecycle on
+//   the shell thread with release, read through PanelWindow() with acquire by the update thread
+//   (which draws into it) and by the help on the shell thread.
+// - The update thread's own state (update_loop.h) and `ClockWindowShown` (drawer_placement.h)
+//   are described where they are declared.
 #pragma once
 
 #include <atomic>

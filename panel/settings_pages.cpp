@@ -44,8 +44,9 @@ void SetFlag(ULONG bit, bool set) {
   }
 }
 
-bool FlagSet(ULONG bit) {
-  return (Settings.flags.load() & bit) != 0;
+// What a page shows: the record's values, or the defaults of a record without a file.
+ULONG PageFlags(bool defaults) {
+  return defaults ? DEFAULT_FLAGS : Settings.flags.load();
 }
 
 void RequestFullRepaint() {
@@ -92,9 +93,9 @@ void TakeMailPage(HWND page) {
   SetFlag(START_READER, IsChecked(page, ID_MAIL_START_READER));
 }
 
-void InsertPage(HWND notebook, ULONG referencePage, ULONG dialogId, PFNWP proc, const char* tab,
-                void (*fill)(HWND, bool)) {
-  const HWND page = WinLoadDlg(notebook, notebook, proc, LibraryModule, dialogId, nullptr);
+void InsertPage(HWND notebook, HMODULE library, ULONG referencePage, ULONG dialogId, PFNWP proc,
+                const char* tab, void (*fill)(HWND, bool)) {
+  const HWND page = WinLoadDlg(notebook, notebook, proc, library, dialogId, nullptr);
   const MRESULT pageId =
       WinSendMsg(notebook, BKM_INSERTPAGE, MPFROMLONG(referencePage),
                  MPFROM2SHORT(static_cast<SHORT>(BKA_MAJOR | BKA_AUTOPAGESIZE), BKA_PREV));
@@ -115,53 +116,43 @@ void InsertPage(HWND notebook, ULONG referencePage, ULONG dialogId, PFNWP proc, 
 }  // namespace
 
 void AddLumarisSettingsPages(HWND notebook) {
-  EnsureLibraryModule();
+  const HMODULE library = EnsureLibraryModule();
   const MRESULT lastMajor = WinSendMsg(notebook, BKM_QUERYPAGEID, 0,
                                        MPFROM2SHORT(BKA_LAST, static_cast<SHORT>(BKA_MAJOR)));
-  InsertPage(notebook, LONGFROMMR(lastMajor), ID_CLOCK_PAGE, ClockPageProc, "~Clock",
+  InsertPage(notebook, library, LONGFROMMR(lastMajor), ID_CLOCK_PAGE, ClockPageProc, "~Clock",
              FillClockPage);
-  InsertPage(notebook, LONGFROMMR(lastMajor), ID_MAIL_PAGE, MailPageProc, "~eMail", FillMailPage);
+  InsertPage(notebook, library, LONGFROMMR(lastMajor), ID_MAIL_PAGE, MailPageProc, "~eMail",
+             FillMailPage);
   OfferHelpInNotebook(notebook);
 }
 
 void FillClockPage(HWND page, bool defaults) {
-  if (defaults) {
-    SetCheck(page, ID_CLOCK_ENABLE, true);
-    EnableItem(page, ID_CLOCK_SECONDS, true);
-    SetCheck(page, ID_CLOCK_SECONDS, true);
-    return;
-  }
-  SetCheck(page, ID_CLOCK_SECONDS, FlagSet(SHOW_SECONDS));
-  const bool clock = FlagSet(SHOW_CLOCK);
+  const ULONG flags = PageFlags(defaults);
+  SetCheck(page, ID_CLOCK_SECONDS, (flags & SHOW_SECONDS) != 0);
+  const bool clock = (flags & SHOW_CLOCK) != 0;
   SetCheck(page, ID_CLOCK_ENABLE, clock);
   EnableItem(page, ID_CLOCK_SECONDS, clock);
 }
 
 void FillMailPage(HWND page, bool defaults) {
-  if (defaults) {
-    SetCheck(page, ID_MAIL_ENABLE, false);
-    SetCheck(page, ID_MAIL_START_READER, false);
-    WinSetDlgItemText(page, ID_MAIL_FILE, "");
-    WinSetDlgItemText(page, ID_MAIL_DELAY, "2");
-    WinSetDlgItemText(page, ID_MAIL_LOOP, "30");
-    WinSetDlgItemText(page, ID_MAIL_READER, "");
-    EnableMailControls(page, false, false);
-    return;
-  }
-  char file[SETTINGS_TEXT_SIZE];
-  char reader[SETTINGS_TEXT_SIZE];
-  {
+  // The defaults' texts are empty.
+  char file[SETTINGS_TEXT_SIZE] = {};
+  char reader[SETTINGS_TEXT_SIZE] = {};
+  if (!defaults) {
     std::lock_guard lock(SettingsTextLock);
     std::memcpy(file, Settings.mailFile, sizeof file);
     std::memcpy(reader, Settings.mailReader, sizeof reader);
   }
   WinSetDlgItemText(page, ID_MAIL_FILE, file);
   WinSetDlgItemText(page, ID_MAIL_READER, reader);
-  SetNumberText(page, ID_MAIL_DELAY, Settings.mailDelayMinutes.load());
-  SetNumberText(page, ID_MAIL_LOOP, Settings.mailLoopMinutes.load());
-  const bool startReader = FlagSet(START_READER);
+  SetNumberText(page, ID_MAIL_DELAY,
+                defaults ? DEFAULT_MAIL_DELAY_MINUTES : Settings.mailDelayMinutes.load());
+  SetNumberText(page, ID_MAIL_LOOP,
+                defaults ? DEFAULT_MAIL_LOOP_MINUTES : Settings.mailLoopMinutes.load());
+  const ULONG flags = PageFlags(defaults);
+  const bool startReader = (flags & START_READER) != 0;
   SetCheck(page, ID_MAIL_START_READER, startReader);
-  const bool watch = FlagSet(WATCH_MAIL);
+  const bool watch = (flags & WATCH_MAIL) != 0;
   SetCheck(page, ID_MAIL_ENABLE, watch);
   EnableMailControls(page, watch, startReader);
 }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr char kSourceName[] = "WPLUMARS";
-constexpr char kClassName[] = "WPLumaris";
 constexpr char kMetaclassName[] = "M_WPLumaris";
 
 // The parents' implementations, looked up once when each class is built.
@@ -33,25 +32,25 @@ ULONG wplumarsM_wpclsQueryStyle(M_WPObject* self) {
 
 PCSZ wplumarsM_wpclsQueryTitle(M_WPObject*) {
   Trace(2167, kMetaclassName, "wplumarsM_wpclsQueryTitle");
-  return kClassName;
+  return LUMARIS_CLASS_NAME;
 }
 
 BOOL wplumars_wpAddSettingsPages(WPObject* self, HWND hwndNotebook) {
-  Trace(2186, kClassName, "wplumars_wpAddSettingsPages");
+  Trace(2186, LUMARIS_CLASS_NAME, "wplumars_wpAddSettingsPages");
   const BOOL result = ParentAddSettingsPages(self, hwndNotebook);
   if (hwndNotebook) AddLumarisSettingsPages(hwndNotebook);
   return result;
 }
 
 BOOL wplumars_wpSetDrawerHWND(WPLaunchPad* self, ULONG drawer, HWND hwndDrawer) {
-  Trace(2256, kClassName, "wplumars_wpSetDrawerHWND");
+  Trace(2256, LUMARIS_CLASS_NAME, "wplumars_wpSetDrawerHWND");
   const BOOL result = ParentSetDrawerHWND(self, drawer, hwndDrawer);
   DrawerHandedOver(drawer, hwndDrawer);
   return result;
 }
 
 BOOL wplumars_wpRefreshDrawer(WPLaunchPad* self, ULONG drawer) {
-  Trace(2354, kClassName, "wplumars_wpRefreshDrawer");
+  Trace(2354, LUMARIS_CLASS_NAME, "wplumars_wpRefreshDrawer");
   const BOOL result = ParentRefreshDrawer(self, drawer);
   if (drawer == 0 && CurrentAttachState.load(std::memory_order_relaxed) == ATTACH_RUNNING) {
     PlacePanelInDrawer(_wpQueryDrawerHWND(self, 0));
@@ -81,7 +80,7 @@ SOMClass* BuildLumarisClass(long majorVersion, long minorVersion, somClassDataSt
   };
   // The class builder may keep the description, so it lives as long as the library.
   static somStaticClassInfo info;
-  info = {kClassName, "WPLaunchPad", 1, 2, 1, 2, 3, overrides, classData, cclassData};
+  info = {LUMARIS_CLASS_NAME, "WPLaunchPad", 1, 2, 1, 2, 3, overrides, classData, cclassData};
   SOMClass* cls = somBuildClass(1, &info, majorVersion, minorVersion);
 
   ParentRefreshDrawer =

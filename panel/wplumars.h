@@ -12,5 +12,8 @@ SOMClass* BuildLumarisMetaclass(long majorVersion, long minorVersion,
                                 somClassDataStructure* classData,
                                 somCClassDataStructure* cclassData);
 
+// The class's name, under which the class manager knows its library too.
+inline constexpr char LUMARIS_CLASS_NAME[] = "WPLumaris";
+
 // The style bit that the class adds to the LaunchPad's.
 inline constexpr ULONG LUMARIS_STYLE_BIT = 0x00010000;

@@ -1,4 +1,18 @@
-// The panel's settings record, its file beside the class library, and what the load derives.
+// The panel's settings record and its file beside the class library (settings/library_files.h).
+//
+// State:
+// - `Settings`: LoadSettings fills it on the shell thread at the first attach, before the update
+//   thread starts. After that the settings pages (panel/settings_pages.cpp, shell thread) write
+//   `flags`, the minutes and the texts; the mail watcher (mail/) writes `mailSeenSize` and
+//   `mailSeenTime` on the update thread, and lowers them by one at the detach while that thread
+//   is paused. The update thread (the clock's and the mail watcher's steps), the animation
+//   thread and the clock window's clicks read the flags and numbers. Each number is an atomic
+//   of its own, and no reader relies on two of them changing together. The header fields
+//   (signature to recordSize) are written only by the load and read only by the save.
+// - `SettingsTextLock` guards `mailFile` and `mailReader`: the eMail page replaces a text whole
+//   under it, and every reader copies it out under it, so that no one sees half of an old and
+//   half of a new text. It is taken alone: no other lock is held with it.
+// - SaveSettings runs on the shell thread while the update thread is paused.
 #pragma once
 
 #include <atomic>
@@ -10,6 +24,12 @@ inline constexpr ULONG SHOW_CLOCK = 0x01;
 inline constexpr ULONG SHOW_SECONDS = 0x02;
 inline constexpr ULONG WATCH_MAIL = 0x10;
 inline constexpr ULONG START_READER = 0x20;
+
+// The record's values without a settings file, which the pages' "default" buttons show too;
+// the texts are empty.
+inline constexpr ULONG DEFAULT_FLAGS = SHOW_CLOCK | SHOW_SECONDS;
+inline constexpr LONG DEFAULT_MAIL_DELAY_MINUTES = 2;
+inline constexpr LONG DEFAULT_MAIL_LOOP_MINUTES = 30;
 
 inline constexpr int SETTINGS_TEXT_SIZE = 256;
 inline constexpr int SETTINGS_FILE_SIZE = 546;
@@ -34,16 +54,20 @@ struct PanelSettings {
 
 extern PanelSettings Settings;
 extern std::mutex SettingsTextLock;
-extern std::atomic<ULONG> MailStartDelay;
-extern std::atomic<bool> ClockWindowShown;
 
-// The class library's path as registered; the load works out the files beside it from it
-// (settings/library_files.h) and leaves it as it is. Large enough for any path that the platform
-// reports.
-inline constexpr int CLASS_FILE_PATH_SIZE = 4096;
-extern char ClassFilePath[CLASS_FILE_PATH_SIZE];
+// What the load derives from the record it loaded, for the owners of the two values, which take
+// them once, right after the load: `MailStartDelay` (mail/mail.h) and `ClockWindowShown`
+// (panel/drawer_placement.h). Later changes of the record reach neither before the library is
+// loaded again.
+struct LoadedSettings {
+  // mailDelayMinutes × 60000, wrapping as 32-bit milliseconds like the value it is compared with.
+  ULONG mailStartDelay = 0;
+  // SHOW_CLOCK or WATCH_MAIL is set.
+  bool clockWindowShown = true;
+};
 
-void LoadSettings();
+// Fills Settings from the settings file of CompanionFiles, or with the defaults.
+LoadedSettings LoadSettings();
 // Saves the record; false, said on standard error, when it could not be saved.
 bool SaveSettings();
 

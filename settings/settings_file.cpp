@@ -42,9 +42,9 @@ SettingsImage DefaultSettings() {
   image.version = 3;
   image.revision = 0;
   image.recordSize = 548;
-  image.flags = SHOW_CLOCK | SHOW_SECONDS;
-  image.mailDelayMinutes = 2;
-  image.mailLoopMinutes = 30;
+  image.flags = DEFAULT_FLAGS;
+  image.mailDelayMinutes = DEFAULT_MAIL_DELAY_MINUTES;
+  image.mailLoopMinutes = DEFAULT_MAIL_LOOP_MINUTES;
   return image;
 }
 
@@ -202,9 +202,7 @@ bool RewriteInPlace(const std::string& target, const SettingsImage& image) {
 
 }  // namespace
 
-void LoadSettings() {
-  CompanionFiles = LibraryFilesOf(ClassFilePath);
-
+LoadedSettings LoadSettings() {
   SettingsImage image;
   std::string bytes;
   if (CompanionFiles.settings.empty() ||
@@ -231,9 +229,10 @@ void LoadSettings() {
   }
   ApplySettings(image);
 
-  // The delay wraps as 32-bit milliseconds, like the value it is compared with.
-  MailStartDelay.store(static_cast<ULONG>(image.mailDelayMinutes) * 60000u);
-  ClockWindowShown.store((image.flags & (SHOW_CLOCK | WATCH_MAIL)) != 0);
+  LoadedSettings loaded;
+  loaded.mailStartDelay = static_cast<ULONG>(image.mailDelayMinutes) * 60000u;
+  loaded.clockWindowShown = (image.flags & (SHOW_CLOCK | WATCH_MAIL)) != 0;
+  return loaded;
 }
 
 bool SaveSettings() {

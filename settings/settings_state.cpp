@@ -6,9 +6,6 @@
 
 PanelSettings Settings;
 std::mutex SettingsTextLock;
-std::atomic<ULONG> MailStartDelay{0};
-std::atomic<bool> ClockWindowShown{true};
-char ClassFilePath[CLASS_FILE_PATH_SIZE] = {};
 
 void ResetSettingsForTest() {
   std::memset(Settings.signature, 0, sizeof Settings.signature);
@@ -25,8 +22,5 @@ void ResetSettingsForTest() {
     std::memset(Settings.mailFile, 0, sizeof Settings.mailFile);
     std::memset(Settings.mailReader, 0, sizeof Settings.mailReader);
   }
-  MailStartDelay.store(0);
-  ClockWindowShown.store(true);
-  std::memset(ClassFilePath, 0, sizeof ClassFilePath);
-  CompanionFiles = {};
+  SetClassFilePath("");
 }

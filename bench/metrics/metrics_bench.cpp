@@ -11,6 +11,7 @@
 
 #include "kernel/doscalls.h"
 #include "metrics/metrics.h"
+#include "metrics/swap_file.h"
 
 namespace {
 

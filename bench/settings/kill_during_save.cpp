@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kernel/doscalls.h"
+#include "settings/library_files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const pid_t child = fork();
     if (child == 0) {
-      std::strcpy(ClassFilePath, "C:\\WPLUMARS.DLL");
+      SetClassFilePath("C:\\WPLUMARS.DLL");
       LoadSettings();
       SaveForever(last + 1);
     }

@@ -138,7 +138,7 @@ TEST_F(AnimationThreadTest, MissingShortOrRefusedFileMakesANoticeWithoutAnimatio
   }
 }
 
-// In the library's own folder as registered, worked out when the settings are loaded.
+// In the library's own folder as registered, worked out with the registered path.
 TEST_F(AnimationThreadTest, AnimationFileLiesBesideTheLibrary) {
   const struct {
     std::string library;
@@ -151,7 +151,7 @@ TEST_F(AnimationThreadTest, AnimationFileLiesBesideTheLibrary) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", c.library.c_str());
+    SetClassFilePath(c.library);
     LoadSettings();
     EXPECT_EQ(MailAnimationFilePath(), c.animation);
   }

@@ -54,8 +54,7 @@ class MailTest : public ::testing::Test {
     ResetMailForTest();
     ResetRenderForTest();
     ResetSettingsForTest();
-    std::snprintf(ClassFilePath, sizeof ClassFilePath, "c:\\lumaris\\wplumars.dll");
-    CompanionFiles = LibraryFilesOf(ClassFilePath);
+    SetClassFilePath("c:\\lumaris\\wplumars.dll");
     Settings.flags = SHOW_CLOCK | WATCH_MAIL;
     Settings.mailLoopMinutes = 0;
     SetMailFile("c:\\mail\\inbox");

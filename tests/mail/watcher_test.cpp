@@ -129,7 +129,7 @@ TEST_F(WatcherTest, UndismissedNoticeComesBackAfterReattachAndRestart) {
   EndMailNoticeForDetach();
   SaveSettings();
   ResetSettingsForTest();
-  std::snprintf(ClassFilePath, sizeof ClassFilePath, "c:\\lumaris\\wplumars.dll");
+  SetClassFilePath("c:\\lumaris\\wplumars.dll");
   ResetMailForTest();
   LoadSettings();
   EXPECT_EQ(Settings.mailSeenSize.load(), 4999);
@@ -153,7 +153,7 @@ TEST_F(WatcherTest, MailboxBeyondTheFileFieldsAfterARestart) {
   MailClockClicked();
   SaveSettings();
   ResetSettingsForTest();
-  std::snprintf(ClassFilePath, sizeof ClassFilePath, "c:\\lumaris\\wplumars.dll");
+  SetClassFilePath("c:\\lumaris\\wplumars.dll");
   LoadSettings();
   EXPECT_EQ(Settings.mailSeenSize.load(), 0x7FFFFFFF);
   MailStartDelay = 0;

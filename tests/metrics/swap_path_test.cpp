@@ -5,6 +5,7 @@
 #include <string>
 
 #include "metrics/metrics.h"
+#include "metrics/swap_file.h"
 #include "test_machine.h"
 
 namespace {

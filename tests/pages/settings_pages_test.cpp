@@ -185,8 +185,7 @@ class SettingsPages : public testing::Test {
 
   static void UseLibraryIn(const fs::path& folder) {
     const std::string library = Os2Path(folder / "WPLUMARS.DLL");
-    std::snprintf(ClassFilePath, sizeof ClassFilePath, "%s", library.c_str());
-    CompanionFiles = LibraryFilesOf(ClassFilePath);
+    SetClassFilePath(library);
   }
 
   static USHORT ShownPanel() {

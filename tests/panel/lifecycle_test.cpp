@@ -2,8 +2,11 @@
 // re-attach, counted by their effects on the windows, the settings file and the update thread.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "mail/mail.h"
+#include "panel/drawer_placement.h"
 #include "panel_fixture.h"
 
 namespace paneltest {
@@ -191,7 +194,7 @@ TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
     _wpSetDrawerHWND(pad, 0, drawer);
     EXPECT_EQ(CurrentAttachState.load(), ATTACH_RUNNING);
     // The library's path stays as registered; the settings file lies beside it.
-    EXPECT_EQ(ClassFilePath, c.classFilePath);
+    EXPECT_EQ(CompanionFiles.classFilePath, c.classFilePath);
     EXPECT_EQ(CompanionFiles.settings, c.settingsFile);
     EXPECT_EQ(TextOf(drawer), kDrawerTitle);
     WinDestroyWindow(drawer);
@@ -199,6 +202,45 @@ TEST_F(LifecycleTest, TheClassFilePathComesFromTheRegistryOrStaysEmpty) {
     EXPECT_EQ(TakeSave(), c.saved);
   }
   std::ofstream(classes) << "[classes]\nWPLumaris = " << registered << "\n";
+}
+
+// The loaded settings give the mail watcher its start delay and the drawer layout its clock
+// window, at the first attach.
+TEST_F(LifecycleTest, TheFirstAttachHandsOnWhatTheSettingsSay) {
+  struct Case {
+    const char* what;
+    bool file;
+    ULONG flags;
+    LONG delayMinutes;
+    bool clockShown;
+    ULONG startDelay;
+  } cases[] = {
+      {"no settings file", false, 0, 0, true, 120000},
+      {"seconds only, three minutes", true, SHOW_SECONDS, 3, false, 180000},
+      {"mail only, no delay", true, WATCH_MAIL, 0, true, 0},
+  };
+  WPLaunchPad* pad = NewLaunchPad();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetPanelForTest();
+    ResetSettingsForTest();
+    ClockWindowShown = !c.clockShown;
+    MailStartDelay = 1;
+    if (c.file) {
+      // The record's header, the flags and the delay; the rest keeps its empty values.
+      unsigned char record[22] = {'q', 'x', 't', 0, 3, 0, 0, 0, 0, 0, 0x24, 0x02, 0, 0};
+      std::memcpy(record + 14, &c.flags, 4);
+      std::memcpy(record + 18, &c.delayMinutes, 4);
+      std::ofstream(SettingsFile(), std::ios::binary)
+          .write(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    const HWND drawer = NewDrawer();
+    _wpSetDrawerHWND(pad, 0, drawer);
+    EXPECT_EQ(ClockWindowShown.load(), c.clockShown);
+    EXPECT_EQ(MailStartDelay.load(), c.startDelay);
+    WinDestroyWindow(drawer);
+    TakeSave();
+  }
 }
 
 TEST_F(LifecycleTest, DoubleClickOnThePanelIsNotPassedOn) {

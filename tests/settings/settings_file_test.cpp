@@ -93,9 +93,7 @@ class SettingsFileTest : public ::testing::Test {
   }
   void TearDown() override { ResetSettingsForTest(); }
 
-  static void SetLibraryPath(const char* path) {
-    std::strncpy(ClassFilePath, path, CLASS_FILE_PATH_SIZE - 1);
-  }
+  static void SetLibraryPath(const char* path) { SetClassFilePath(path); }
   std::filesystem::path SettingsFile() const {
     return machine_.DriveDir('c') / "Tools/wplumars.cfg";
   }
@@ -115,13 +113,13 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, WithoutAFileTheDefaultsAreLoadedAndSaved) {
-  LoadSettings();
-  EXPECT_STREQ(ClassFilePath, "C:\\TOOLS\\WPLUMARS.DLL") << "the registered path stays";
+  const LoadedSettings loaded = LoadSettings();
+  EXPECT_EQ(CompanionFiles.classFilePath, "C:\\TOOLS\\WPLUMARS.DLL") << "the registered path stays";
   EXPECT_EQ(CompanionFiles.settings, "C:\\TOOLS\\wplumars.cfg");
   EXPECT_EQ(Settings.flags.load(), SHOW_CLOCK | SHOW_SECONDS);
   EXPECT_EQ(Settings.mailLoopMinutes.load(), 30);
-  EXPECT_EQ(MailStartDelay.load(), 120000u);
-  EXPECT_TRUE(ClockWindowShown.load());
+  EXPECT_EQ(loaded.mailStartDelay, 120000u);
+  EXPECT_TRUE(loaded.clockWindowShown);
   EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "the load creates nothing";
 
   SaveSettings();
@@ -153,7 +151,7 @@ TEST_F(SettingsFileTest, WithoutALibraryPathNothingIsWritten) {
 
 TEST_F(SettingsFileTest, ARecordFromAnotherReleaseComesBackByteForByte) {
   WriteSettingsFile(ForeignFile());
-  LoadSettings();
+  const LoadedSettings loaded = LoadSettings();
   EXPECT_EQ(std::string(Settings.signature), "abc");
   EXPECT_EQ(Settings.version, 7u);
   EXPECT_EQ(Settings.revision, 0x1234);
@@ -161,7 +159,7 @@ TEST_F(SettingsFileTest, ARecordFromAnotherReleaseComesBackByteForByte) {
   EXPECT_EQ(Settings.mailSeenSize.load(), -1);
   EXPECT_STREQ(Settings.mailFile, "c:\\mail\\inbox");
   EXPECT_STREQ(Settings.mailReader, "c:\\apps\\reader.exe");
-  EXPECT_EQ(MailStartDelay.load(), 300000u);
+  EXPECT_EQ(loaded.mailStartDelay, 300000u);
 
   std::filesystem::remove(SettingsFile());
   SaveSettings();
@@ -187,9 +185,9 @@ TEST_F(SettingsFileTest, DerivedValuesFollowTheLoadedRecord) {
     std::memcpy(&file[14], &c.flags, 4);
     std::memcpy(&file[18], &c.delayMinutes, 4);
     WriteSettingsFile(file);
-    LoadSettings();
-    EXPECT_EQ(ClockWindowShown.load(), c.clockWindowShown);
-    EXPECT_EQ(MailStartDelay.load(), c.mailStartDelay);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.clockWindowShown, c.clockWindowShown);
+    EXPECT_EQ(loaded.mailStartDelay, c.mailStartDelay);
   }
 }
 
@@ -200,24 +198,24 @@ TEST_F(SettingsFileTest, AShortFileSetsOnlyTheFieldsItHolds) {
   file[18] = 9;
   file.resize(20);
   WriteSettingsFile(file);
-  LoadSettings();
+  const LoadedSettings loaded = LoadSettings();
   EXPECT_STREQ(Settings.signature, "qxt");
   EXPECT_EQ(Settings.recordSize, 548u);
   EXPECT_EQ(Settings.flags.load(), WATCH_MAIL);
   EXPECT_EQ(Settings.mailDelayMinutes.load(), 0);
   EXPECT_EQ(Settings.mailLoopMinutes.load(), 0);
   EXPECT_STREQ(Settings.mailFile, "");
-  EXPECT_TRUE(ClockWindowShown.load());
+  EXPECT_TRUE(loaded.clockWindowShown);
 }
 
 TEST_F(SettingsFileTest, AnEmptyFileLeavesTheEmptyRecord) {
   WriteSettingsFile({});
-  LoadSettings();
+  const LoadedSettings loaded = LoadSettings();
   EXPECT_EQ(Settings.version, 0u);
   EXPECT_EQ(Settings.flags.load(), 0u);
   EXPECT_EQ(Settings.mailLoopMinutes.load(), 0);
-  EXPECT_EQ(MailStartDelay.load(), 0u);
-  EXPECT_FALSE(ClockWindowShown.load());
+  EXPECT_EQ(loaded.mailStartDelay, 0u);
+  EXPECT_FALSE(loaded.clockWindowShown);
 }
 
 TEST_F(SettingsFileTest, ATextWithoutItsZeroKeepsItsFirst255Characters) {
@@ -422,29 +420,51 @@ TEST_F(SettingsFileTest, AFileThatIsNotRegularOrIsHugeLeavesTheDefaults) {
 }
 
 // Only the library's name is lower-cased and given the companion's extension; its folder is kept
-// as registered.
+// as registered, and so is the registered path itself.
 TEST(LibraryFiles, LieInTheLibrarysFolderAsRegistered) {
+  const std::string tooLong = "c:\\" + std::string(CLASS_FILE_PATH_SIZE, 'x') + "\\wplumars.dll";
+  const std::string longest =
+      "c:\\" + std::string(CLASS_FILE_PATH_SIZE - 17, 'x') + "\\wplumars.dll";
+  const std::string longestFolder = longest.substr(0, longest.size() - 13);
   const struct {
-    const char* library;
-    LibraryFiles files;
+    std::string library;
+    LibraryFiles files;  // classFilePath left out: the library's path when `kept`
+    bool kept;
   } cases[] = {
       {"C:\\TOOLS\\WPLUMARS.DLL",
-       {"C:\\TOOLS", "C:\\TOOLS\\wplumars.cfg", "C:\\TOOLS\\wplumars.flm"}},
+       {"", "C:\\TOOLS", "C:\\TOOLS\\wplumars.cfg", "C:\\TOOLS\\wplumars.flm",
+        "C:\\TOOLS\\wplumars.hlp"},
+       true},
       {"c:\\Srv\\Shared\\Lumaris\\WpLumars.Dll",
-       {"c:\\Srv\\Shared\\Lumaris", "c:\\Srv\\Shared\\Lumaris\\wplumars.cfg",
-        "c:\\Srv\\Shared\\Lumaris\\wplumars.flm"}},
+       {"", "c:\\Srv\\Shared\\Lumaris", "c:\\Srv\\Shared\\Lumaris\\wplumars.cfg",
+        "c:\\Srv\\Shared\\Lumaris\\wplumars.flm", "c:\\Srv\\Shared\\Lumaris\\wplumars.hlp"},
+       true},
       {"d:/Home/Lumaris/wplumars.dll",
-       {"d:/Home/Lumaris", "d:/Home/Lumaris/wplumars.cfg", "d:/Home/Lumaris/wplumars.flm"}},
-      {"c:\\wplumars.dll", {"c:\\", "c:\\wplumars.cfg", "c:\\wplumars.flm"}},
-      {"WPLUMARS.DLL", {"", "wplumars.cfg", "wplumars.flm"}},
-      {"c:\\x\\ab", {}},
-      {"", {}},
+       {"", "d:/Home/Lumaris", "d:/Home/Lumaris/wplumars.cfg", "d:/Home/Lumaris/wplumars.flm",
+        "d:/Home/Lumaris/wplumars.hlp"},
+       true},
+      {"c:\\wplumars.dll",
+       {"", "c:\\", "c:\\wplumars.cfg", "c:\\wplumars.flm", "c:\\wplumars.hlp"},
+       true},
+      {"WPLUMARS.DLL", {"", "", "wplumars.cfg", "wplumars.flm", "wplumars.hlp"}, true},
+      {longest,
+       {"", longestFolder, longestFolder + "\\wplumars.cfg", longestFolder + "\\wplumars.flm",
+        longestFolder + "\\wplumars.hlp"},
+       true},
+      // A name shorter than an extension has no companions; the path is kept all the same.
+      {"c:\\x\\ab", {}, true},
+      // A shortened path would name some other file.
+      {tooLong, {}, false},
+      {"", {}, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.library.substr(0, 40));
     const LibraryFiles files = LibraryFilesOf(c.library);
-    EXPECT_EQ(files.folder, c.files.folder) << c.library;
-    EXPECT_EQ(files.settings, c.files.settings) << c.library;
-    EXPECT_EQ(files.animation, c.files.animation) << c.library;
+    EXPECT_EQ(files.classFilePath, c.kept ? c.library : "");
+    EXPECT_EQ(files.folder, c.files.folder);
+    EXPECT_EQ(files.settings, c.files.settings);
+    EXPECT_EQ(files.animation, c.files.animation);
+    EXPECT_EQ(files.help, c.files.help);
   }
 }
 
