@@ -1,5 +1,11 @@
 // The update loop's parts, one function for each stretch of a cycle, so that a cycle can be run
 // step by step (tests, benchmarks) as well as by the update thread.
+//
+// State: the timer readings, the calibration and the pause control are private to
+// update_loop.cpp. The thread that runs the cycles writes the first two (the start-up writes the
+// calibration before that thread exists, and tests step cycles only while it is parked); the
+// pause control has mutexes of its own. Through the calls below a cycle writes the figures and
+// RedrawMask of metrics/metrics.h under GaugeLock, and render's CpuScale.
 #pragma once
 
 #include <chrono>
