@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char kDrawerTitle[] = "the system Lumaris";
-constexpr char kPanelFont[] = "8.Helv";
+constexpr const auto& kPanelFont = pmhost::kDialogFont;
 
 void CreatePanelWindow(HWND drawerWindow) {
   const HWND panel = WinCreateWindow(drawerWindow, WC_STATIC, "", WS_VISIBLE, 0, 0, 0, 0,

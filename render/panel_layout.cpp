@@ -17,7 +17,7 @@ constexpr LONG BAR_STEP = 6;
 constexpr LONG BAR_HEIGHT = 4;
 constexpr LONG BAR_WIDTH = 16;
 
-constexpr char PANEL_FONT[] = "8.Helv";
+constexpr const auto& PANEL_FONT = pmhost::kDialogFont;
 
 void SetRows(bool lowScreen) {
   PanelLayoutData& l = PanelLayout;

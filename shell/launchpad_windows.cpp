@@ -22,7 +22,6 @@ constexpr const char* kPadClass = "WPLaunchPadPad";
 constexpr const char* kDrawerClass = "WPLaunchPadDrawer";
 constexpr const char* kMenuClass = "WPLaunchPadMenu";
 constexpr const char* kSettingsClass = "WPSettingsNotebookFrame";
-constexpr const char* kFont = "8.Helv";
 constexpr const char* kMenuItems[] = {"Settings", "Close"};
 constexpr int kMenuItemCount = 2;
 constexpr LONG kTitleInset = 6;
@@ -46,7 +45,7 @@ struct Drag {
 Drag drag;
 
 void SetFont(HWND hwnd) {
-  WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(kFont) + 1), kFont);
+  WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof pmhost::kDialogFont, pmhost::kDialogFont);
 }
 
 void FillTriangle(HPS hps, POINTL a, POINTL b, POINTL c) {

@@ -10,16 +10,9 @@
 
 #include "kernel/doscalls.h"
 #include "pm/win.h"
+#include "tests/pm/quiet_window.h"
 
 namespace panelbench {
-
-inline MRESULT QuietDrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 // Everything stays for the life of the benchmark process; the folder goes when it ends.
 inline void SetUpMachineAndDisplay() {
@@ -51,7 +44,7 @@ inline void SetUpMachineAndDisplay() {
   pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
   const HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, "PanelBenchDrawer", QuietDrawerProc, 0, 0);
+  WinRegisterClass(hab, "PanelBenchDrawer", QuietWindowProc, 0, 0);
 }
 
 inline HWND NewDrawer() {

@@ -55,12 +55,7 @@ MnemonicText ParseMnemonic(std::string_view text) {
 bool MatchesMnemonic(std::string_view text, ULONG utf8) {
   MnemonicText parsed = ParseMnemonic(text);
   if (parsed.underline == std::string::npos || utf8 == 0) return false;
-  std::size_t length = utf8::CharLength(parsed.shown, parsed.underline);
-  ULONG packed = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    packed |= static_cast<ULONG>(static_cast<unsigned char>(parsed.shown[parsed.underline + i]))
-              << (8 * i);
-  }
+  const ULONG packed = utf8::PackCharacter(parsed.shown, parsed.underline);
   auto fold = [](ULONG c) { return c < 0x80 ? static_cast<ULONG>(std::tolower(int(c))) : c; };
   return fold(packed) == fold(utf8);
 }

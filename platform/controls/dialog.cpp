@@ -13,8 +13,6 @@
 namespace pmhost {
 namespace {
 
-constexpr const char* kDialogFont = "8.Helv";
-
 const FontMeasures& DialogFont() {
   static const FontMeasures measures = [] {
     FontMeasures m;
@@ -196,7 +194,7 @@ HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
     return NULLHANDLE;
   }
   if (!HasPresParam(f, PP_FONTNAMESIZE)) {
-    WinSetPresParam(frame, PP_FONTNAMESIZE, sizeof "8.Helv", kDialogFont);
+    WinSetPresParam(frame, PP_FONTNAMESIZE, sizeof kDialogFont, kDialogFont);
   }
   SetPresParams(frame, f);
   if (pfnDlgProc) WinSubclassWindow(frame, pfnDlgProc);

@@ -6,15 +6,14 @@
 #include <iterator>
 #include <string_view>
 
+#include "controls/dialog_template_format.h"
 #include "kernel/byte_reader.h"
 #include "kernel/utf8.h"
 
 namespace pmhost {
 namespace {
 
-constexpr ULONG kHeaderSize = 12;
-constexpr USHORT kRecordSize = 32;
-constexpr BYTE kMagic[4] = {'D', 'L', 'G', '1'};
+using namespace dialog_format;
 
 bool Fail(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
@@ -27,10 +26,11 @@ bool ReadString(const ByteReader& bytes, ULONG offset, std::string* out, std::st
   out->clear();
   if (offset == 0) return true;
   USHORT length = 0;
-  if (!bytes.Read(offset, &length) || !bytes.Has(offset + 2ull, length)) {
+  const std::uint64_t start = std::uint64_t{offset} + kStringBytes;
+  if (!bytes.Read(offset, kStringLength, &length) || !bytes.Has(start, length)) {
     return Fail(reason, what + " runs past the end");
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.At(offset + 2ull)), length);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.At(start)), length);
   if (text.find('\0') != std::string_view::npos || !IsValidUtf8(text)) {
     return Fail(reason, what + " is not a valid UTF-8 text");
   }
@@ -43,17 +43,19 @@ bool ReadPresParams(const ByteReader& bytes, ULONG offset, std::vector<DialogPre
   out->clear();
   if (offset == 0) return true;
   USHORT count = 0;
-  if (!bytes.Read(offset, &count)) return Fail(reason, what + " run past the end");
-  std::uint64_t at = offset + 2ull;
+  if (!bytes.Read(offset, kParamCount, &count)) return Fail(reason, what + " run past the end");
+  std::uint64_t at = std::uint64_t{offset} + kParamEntries;
   for (USHORT i = 0; i < count; ++i) {
     DialogPresParam param;
     USHORT length = 0;
-    if (!bytes.Read(at, &param.id) || !bytes.Read(at + 4, &length) || !bytes.Has(at + 6, length)) {
+    const std::uint64_t value = at + kParamValue;
+    if (!bytes.Read(at, kParamId, &param.id) || !bytes.Read(at, kParamLength, &length) ||
+        !bytes.Has(value, length)) {
       return Fail(reason, what + " run past the end");
     }
-    param.value.assign(bytes.At(at + 6), bytes.At(at + 6) + length);
+    param.value.assign(bytes.At(value), bytes.At(value) + length);
     out->push_back(std::move(param));
-    at += 6ull + length;
+    at = value + length;
   }
   return true;
 }
@@ -62,12 +64,12 @@ bool ReadItem(const ByteReader& bytes, std::uint64_t record, DialogItemTemplate*
               std::string* reason, const std::string& what) {
   USHORT classNumber = 0;
   ULONG classOffset = 0, textOffset = 0, presOffset = 0;
-  if (!bytes.Has(record, kRecordSize) || !bytes.Read(record, &classNumber) ||
-      !bytes.Read(record + 4, &item->style) || !bytes.Read(record + 8, &item->id) ||
-      !bytes.Read(record + 12, &item->x) || !bytes.Read(record + 14, &item->y) ||
-      !bytes.Read(record + 16, &item->cx) || !bytes.Read(record + 18, &item->cy) ||
-      !bytes.Read(record + 20, &classOffset) || !bytes.Read(record + 24, &textOffset) ||
-      !bytes.Read(record + 28, &presOffset)) {
+  if (!bytes.Has(record, kItemRecordSize) || !bytes.Read(record, kClassNumber, &classNumber) ||
+      !bytes.Read(record, kStyle, &item->style) || !bytes.Read(record, kId, &item->id) ||
+      !bytes.Read(record, kX, &item->x) || !bytes.Read(record, kY, &item->y) ||
+      !bytes.Read(record, kCx, &item->cx) || !bytes.Read(record, kCy, &item->cy) ||
+      !bytes.Read(record, kClassName, &classOffset) || !bytes.Read(record, kText, &textOffset) ||
+      !bytes.Read(record, kPresParams, &presOffset)) {
     return Fail(reason, what + " runs past the end");
   }
   item->classNumber = classNumber;
@@ -94,12 +96,12 @@ bool ReadDialogTemplate(const BYTE* data, ULONG size, DialogTemplate* out, std::
   }
   USHORT count = 0, recordSize = 0;
   ULONG records = 0;
-  bytes.Read(4, &count);
-  bytes.Read(6, &recordSize);
-  bytes.Read(8, &records);
-  if (recordSize != kRecordSize) return Fail(reason, "unknown item record size");
+  bytes.Read(0, kItemCount, &count);
+  bytes.Read(0, kRecordSize, &recordSize);
+  bytes.Read(0, kRecords, &records);
+  if (recordSize != kItemRecordSize) return Fail(reason, "unknown item record size");
   if (count == 0) return Fail(reason, "no frame");
-  if (!bytes.Has(records, std::uint64_t{count} * kRecordSize)) {
+  if (!bytes.Has(records, std::uint64_t{count} * kItemRecordSize)) {
     return Fail(reason, "the item records run past the end");
   }
   DialogTemplate result;
@@ -107,7 +109,7 @@ bool ReadDialogTemplate(const BYTE* data, ULONG size, DialogTemplate* out, std::
   for (USHORT i = 0; i < count; ++i) {
     DialogItemTemplate* item = i == 0 ? &result.frame : &result.items[i - 1u];
     const std::string what = i == 0 ? "the frame" : "item " + std::to_string(i);
-    if (!ReadItem(bytes, records + std::uint64_t{i} * kRecordSize, item, reason, what)) {
+    if (!ReadItem(bytes, records + std::uint64_t{i} * kItemRecordSize, item, reason, what)) {
       return false;
     }
   }

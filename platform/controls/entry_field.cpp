@@ -91,19 +91,11 @@ bool IsTypedCharacter(const Key& key) {
          key.vk != VK_ESC;
 }
 
-std::string PackedToString(ULONG packed) {
-  std::string s;
-  for (int i = 0; i < 4 && (packed >> (8 * i)) & 0xFF; ++i) {
-    s += static_cast<char>((packed >> (8 * i)) & 0xFF);
-  }
-  return s;
-}
-
 bool HandleKey(HWND hwnd, const Key& key) {
   if (key.up) return false;
   Field f(hwnd);
   if (IsTypedCharacter(key)) {
-    std::string typed = utf8::Sanitized(PackedToString(key.utf8));
+    std::string typed = utf8::Sanitized(utf8::UnpackCharacter(key.utf8));
     if (utf8::CharLength(typed, 0) != typed.size()) return true;  // not one whole character
     f.Replace(typed);
     return true;

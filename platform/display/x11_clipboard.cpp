@@ -4,41 +4,12 @@
 
 #include <vector>
 
+#include "kernel/utf8.h"
+
 namespace pmhost {
 namespace {
 
 constexpr long kMaxTextLongs = 4 * 1024 * 1024 / 4;  // reads at most 4 MiB of text
-
-// STRING is Latin-1: characters beyond it become '?'.
-std::string Utf8ToLatin1(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (length == 2 && i + 1 < utf8.size()) {
-      unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-      out += code <= 0xFF ? static_cast<char>(code) : '?';
-    } else {
-      out += length == 1 ? static_cast<char>(c) : '?';
-    }
-    i += length;
-  }
-  return out;
-}
-
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string out;
-  for (char ch : latin1) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -146,7 +117,7 @@ void X11Clipboard::Answer(const XSelectionRequestEvent& request) {
     XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(offered), 3);
   } else if (request.target == utf8String_ || request.target == XA_STRING) {
-    if (request.target == XA_STRING) text = Utf8ToLatin1(text);
+    if (request.target == XA_STRING) text = utf8::ToLatin1(text);  // STRING is Latin-1
     XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()),
                     static_cast<int>(text.size()));
@@ -176,7 +147,7 @@ std::string X11Clipboard::ReadReply(const XSelectionEvent& reply) {
   std::string text;
   if (data != nullptr && format == 8 && type != incr_) {
     text.assign(reinterpret_cast<const char*>(data), count);
-    if (type == XA_STRING) text = Latin1ToUtf8(text);
+    if (type == XA_STRING) text = utf8::FromLatin1(text);
   }
   if (data != nullptr) XFree(data);
   return text;

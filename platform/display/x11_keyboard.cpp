@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "kernel/utf8.h"
 #include "keyboard_codes.h"
 
 namespace pmhost {
@@ -76,17 +77,6 @@ std::uint32_t CodePointOf(KeySym keysym) {
 
 }  // namespace
 
-ULONG PackUtf8(std::uint32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  if (c < 0x80) return c;
-  if (c < 0x800) return (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
-  if (c < 0x10000) {
-    return (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
-  }
-  return (0xF0 | (c >> 18)) | ((0x80 | ((c >> 12) & 0x3F)) << 8) |
-         ((0x80 | ((c >> 6) & 0x3F)) << 16) | ((0x80u | (c & 0x3F)) << 24);
-}
-
 bool TranslateKeyPress(XKeyEvent* event, PlatformKey* key) {
   char ignored[8];
   KeySym keysym = NoSymbol;
@@ -94,7 +84,7 @@ bool TranslateKeyPress(XKeyEvent* event, PlatformKey* key) {
   bool shift = (event->state & ShiftMask) != 0;
   *key = PlatformKey{};
   key->vk = VirtualKeyOf(keysym, shift);
-  key->utf8 = PackUtf8(CodePointOf(keysym));
+  key->utf8 = utf8::PackCodePoint(CodePointOf(keysym));
   if (key->vk == 0 && key->utf8 == 0) return false;
   if (key->utf8 != 0) key->kcFlags |= KC_CHAR;
   if (key->vk != 0) key->kcFlags |= KC_VIRTUALKEY;

@@ -18,7 +18,4 @@ struct PlatformKey {
 // Uses the connection (the keyboard map): caller holds it.
 bool TranslateKeyPress(XKeyEvent* event, PlatformKey* key);
 
-// The UTF-8 bytes of a code point, first byte lowest, as MPFROMCHAR packs them; 0 for none.
-ULONG PackUtf8(std::uint32_t codePoint);
-
 }  // namespace pmhost

@@ -212,4 +212,8 @@ bool QueryFontMeasures(HPS hps, FontMeasures* out);
 // Of a font named as in PP_FONTNAMESIZE ("8.Helv"), without a space.
 bool MeasureFontNameSize(const char* fontNameSize, FontMeasures* out);
 
+// The font of dialogs, whose units it sets, and of the windows that show text as dialogs do (the
+// panel, the pad, the help viewer), as PP_FONTNAMESIZE names it.
+inline constexpr char kDialogFont[] = "8.Helv";
+
 }  // namespace pmhost

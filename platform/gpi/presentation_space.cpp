@@ -108,18 +108,23 @@ PresentationSpace::~PresentationSpace() {
   }
 }
 
-HandleTable<PresentationSpace>& SpaceTable() {
-  static auto* table = new HandleTable<PresentationSpace>(HandleKind::kPresentationSpace);
+// A graphics handle's generation starts at 1.
+constexpr HandleRules kGraphicsHandleRules{0, 1, false, false};
+
+SharedHandleTable<PresentationSpace>& SpaceTable() {
+  static auto* table = new SharedHandleTable<PresentationSpace>(HandleKind::kPresentationSpace,
+                                                                kGraphicsHandleRules);
   return *table;
 }
 
-HandleTable<DeviceContext>& DeviceContextTable() {
-  static auto* table = new HandleTable<DeviceContext>(HandleKind::kDeviceContext);
+SharedHandleTable<DeviceContext>& DeviceContextTable() {
+  static auto* table =
+      new SharedHandleTable<DeviceContext>(HandleKind::kDeviceContext, kGraphicsHandleRules);
   return *table;
 }
 
-HandleTable<Bitmap>& BitmapTable() {
-  static auto* table = new HandleTable<Bitmap>(HandleKind::kBitmap);
+SharedHandleTable<Bitmap>& BitmapTable() {
+  static auto* table = new SharedHandleTable<Bitmap>(HandleKind::kBitmap, kGraphicsHandleRules);
   return *table;
 }
 

@@ -12,7 +12,7 @@
 
 #include "gpi/fonts.h"
 #include "gpi/gpi.h"
-#include "gpi/handle_table.h"
+#include "handle_table.h"
 
 namespace pmhost {
 struct Surface;
@@ -76,9 +76,9 @@ struct PresentationSpace {
   ~PresentationSpace();
 };
 
-HandleTable<PresentationSpace>& SpaceTable();
-HandleTable<DeviceContext>& DeviceContextTable();
-HandleTable<Bitmap>& BitmapTable();
+SharedHandleTable<PresentationSpace>& SpaceTable();
+SharedHandleTable<DeviceContext>& DeviceContextTable();
+SharedHandleTable<Bitmap>& BitmapTable();
 
 // Looks up a presentation space and holds it, and the pixels it draws on, for one call. Every
 // graphics call on a space goes through this, so a destroyed handle fails quietly.

@@ -13,13 +13,13 @@
 #include <mutex>
 #include <vector>
 
+#include "handle_table.h"
 #include "help/help_file.h"
 #include "help/help_table.h"
 #include "help/help_viewer.h"
 #include "help/helpmgr.h"
 #include "kernel/doscalls.h"
 #include "last_error.h"
-#include "pm/handle_table.h"
 #include "pm/help_key.h"
 #include "trace.h"
 
@@ -40,21 +40,21 @@ struct Instance {
 };
 
 std::mutex g_lock;
-HandleTable<Instance> g_instances{HandleKind::kHelpInstance};
+HandleTable<Instance*> g_instances{HandleKind::kHelpInstance};
 std::map<std::uint32_t, std::uint32_t> g_associations;  // window → instance handle
 
 Instance* InstanceOf(HWND hwnd) {
   if (!hwnd) return nullptr;
   ULONG handle = WinQueryWindowULong(hwnd, QWL_USER);
   std::lock_guard lock(g_lock);
-  Instance* instance = g_instances.Find(handle);
+  Instance* instance = g_instances.Get(handle);
   return instance != nullptr && instance->window == hwnd ? instance : nullptr;
 }
 
 Instance* AssociatedWith(HWND hwnd) {
   std::lock_guard lock(g_lock);
   auto found = g_associations.find(hwnd.value);
-  return found != g_associations.end() ? g_instances.Find(found->second) : nullptr;
+  return found != g_associations.end() ? g_instances.Get(found->second) : nullptr;
 }
 
 ULONG LoadResourceTable(HMODULE module, ULONG type, ULONG id, std::vector<BYTE>* bytes) {

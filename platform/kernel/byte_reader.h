@@ -1,11 +1,13 @@
 // Bounds-checked reads of little-endian fields from bytes that nobody vouches for (resources of a
 // module, files): every read says whether its field lay wholly inside, so a reader can refuse a
 // damaged input instead of reading past its end. Offsets are 64-bit, so no offset + length wraps.
+// ByteWriter (byte_writer.h) writes the same fields.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "kernel/byte_layout.h"
 #include "os2def.h"
 
 namespace pmhost {
@@ -31,6 +33,12 @@ class ByteReader {
     }
     *out = static_cast<T>(value);
     return true;
+  }
+
+  // The field of the record that starts at `record`.
+  template <class T>
+  bool Read(std::uint64_t record, ByteField<T> field, T* out) const {
+    return Read(record + field.at, out);
   }
 
   // The bytes at `offset`; only after Has(offset, count) said yes.

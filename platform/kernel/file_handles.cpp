@@ -2,14 +2,14 @@
 
 #include <mutex>
 
-#include "kernel/handle_table.h"
+#include "handle_table.h"
 
 namespace pmhost::kernel {
 
 namespace {
 
 std::mutex g_mutex;
-HandleTable<OpenFile, HandleKind::kFile> g_files;
+HandleTable<OpenFile> g_files{HandleKind::kFile, kDosHandleRules};
 
 }  // namespace
 
@@ -33,11 +33,7 @@ void MarkWritten(HFILE handle) {
 
 bool RemoveFile(HFILE handle, OpenFile* file) {
   std::lock_guard lock(g_mutex);
-  const OpenFile* open = g_files.Find(handle.value);
-  if (open == nullptr) return false;
-  *file = *open;
-  g_files.Remove(handle.value);
-  return true;
+  return g_files.Remove(handle.value, file);
 }
 
 }  // namespace pmhost::kernel

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "kernel/handle_table.h"
+#include "handle_table.h"
 #include "kernel/paths.h"
 
 using namespace pmhost::kernel;
@@ -22,7 +22,7 @@ struct LoadedModule {
 };
 
 std::mutex g_mutex;
-HandleTable<LoadedModule, pmhost::HandleKind::kModule> g_modules;
+pmhost::HandleTable<LoadedModule> g_modules{pmhost::HandleKind::kModule, pmhost::kDosHandleRules};
 
 // One handle per library, however often it is loaded or looked up. Called with g_mutex held.
 HMODULE HandleFor(void* library) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
+#include "kernel/utf8.h"
 #include "pm/window_manager.h"
 
 namespace pmhost {
@@ -262,14 +264,11 @@ void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk) {
   WindowInputSink().Key(top, kcFlags, utf8, vk, InputClockMs());
 }
 
-void InjectText(HWND hwnd, const char* utf8) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p != 0) {
-    int length = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
-    ULONG packed = 0;
-    for (int i = 0; i < length && p[i] != 0; ++i) packed |= static_cast<ULONG>(p[i]) << (8 * i);
-    for (int i = 0; i < length && *p != 0; ++i) ++p;
-    InjectKey(hwnd, KC_CHAR, packed, packed == ' ' ? VK_SPACE : 0);
+void InjectText(HWND hwnd, const char* typed) {
+  const std::string_view text(typed);
+  for (std::size_t at = 0; at < text.size(); at = utf8::NextBoundary(text, at)) {
+    const ULONG packed = utf8::PackCharacter(text, at);
+    if (packed != 0) InjectKey(hwnd, KC_CHAR, packed, packed == ' ' ? VK_SPACE : 0);
   }
 }
 

@@ -275,7 +275,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::lock_guard<std::mutex> guard(Wm().lock);
-  MessageQueue* q = Wm().queues.Find(hmq.value);
+  MessageQueue* q = Wm().queues.Get(hmq.value);
   if (q == nullptr) {
     FailCall("pm", PMERR_INVALID_HMQ, "WinPostQueueMsg", "no message queue", hmq.value);
     return FALSE;

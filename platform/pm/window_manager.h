@@ -14,8 +14,8 @@
 
 #include "display/display_driver.h"
 #include "display/surface.h"
+#include "handle_table.h"
 #include "last_error.h"
-#include "pm/handle_table.h"
 #include "pm/win.h"
 
 namespace pmhost {
@@ -84,8 +84,8 @@ struct Window {
 
 struct WindowManagerState {
   std::mutex lock;
-  HandleTable<Window> windows{HandleKind::kWindow};
-  HandleTable<MessageQueue> queues{HandleKind::kQueue};
+  HandleTable<Window*> windows{HandleKind::kWindow};
+  HandleTable<MessageQueue*> queues{HandleKind::kQueue};
   std::map<std::string, WindowClass> classes;
   std::vector<Window*> topLevels;  // bottom to top
   HWND focus;

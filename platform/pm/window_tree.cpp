@@ -28,7 +28,7 @@ DisplayDriver& Display() {
 }
 
 Window* FindWindowLocked(HWND hwnd) {
-  Window* w = Wm().windows.Find(hwnd.value);
+  Window* w = Wm().windows.Get(hwnd.value);
   return (w != nullptr && w->self == hwnd) ? w : nullptr;
 }
 

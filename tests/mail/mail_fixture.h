@@ -46,7 +46,7 @@ class MailTest : public ::testing::Test {
     pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
-    WinRegisterClass(hab_, "MailTestWindow", rendertest::QuietWindowProc, 0, 0);
+    WinRegisterClass(hab_, "MailTestWindow", QuietWindowProc, 0, 0);
   }
 
   void SetUp() override {

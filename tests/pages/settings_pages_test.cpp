@@ -29,6 +29,7 @@
 #include "settings/library_files.h"
 #include "settings/settings.h"
 #include "testclass/odd_files.h"
+#include "tests/pm/quiet_window.h"
 #include "wps/wps.h"
 
 namespace {
@@ -58,10 +59,7 @@ void MakeCurrent(const fs::path& dir) {
 
 MRESULT QuietPanelProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   // The gauges are not laid out here: the panel window's paint is not what is tested.
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
+  if (msg == WM_PAINT) return QuietWindowProc(hwnd, msg, mp1, mp2);
   return PanelWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -19,19 +19,12 @@
 #include "render/render.h"
 #include "settings/library_files.h"
 #include "settings/settings.h"
+#include "tests/pm/quiet_window.h"
 #include "wps/wps.h"
 
 namespace paneltest {
 
 inline constexpr char kDrawerTitle[] = "the system Lumaris";
-
-inline MRESULT QuietDrawerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 class PanelTest : public ::testing::Test {
  protected:
@@ -57,7 +50,7 @@ class PanelTest : public ::testing::Test {
     pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, &error);
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
-    WinRegisterClass(hab_, "PanelTestDrawer", QuietDrawerProc, 0, 0);
+    WinRegisterClass(hab_, "PanelTestDrawer", QuietWindowProc, 0, 0);
 
     static somClassDataStructure classData, metaclassData;
     static somCClassDataStructure cclassData, metaCclassData;

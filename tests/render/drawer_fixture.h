@@ -14,6 +14,7 @@
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"
+#include "tests/pm/quiet_window.h"
 
 namespace rendertest {
 
@@ -30,16 +31,6 @@ inline constexpr LONG DRAWER_WIDTH = 300;
 inline constexpr LONG DRAWER_HEIGHT = 80;
 inline constexpr POINTL CLOCK_AT{20, 8};
 inline constexpr POINTL PANEL_AT{100, 6};
-
-// A window that validates its paints and draws nothing, so that only the code under test
-// puts pels on the surface.
-inline MRESULT QuietWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 class DrawerTest : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "kernel/byte_writer.h"
+
 namespace flm {
 namespace {
 
@@ -12,8 +14,7 @@ namespace {
 constexpr std::size_t SHORTEST_RUN = 3;
 
 void PutWord(Bytes* out, USHORT word) {
-  out->push_back(static_cast<BYTE>(word));
-  out->push_back(static_cast<BYTE>(word >> 8));
+  pmhost::ByteWriter(out).Put(word);
 }
 
 void PutOrdinary(Bytes* out, BYTE b) {
@@ -93,10 +94,8 @@ bool EncodeMailAnimation(const std::vector<Picture>& pictures, Bytes* file, std:
     }
   }
   file->assign(MAIL_PICTURE_OFFSET, 0);
-  const ULONG frameCount = static_cast<ULONG>(pictures.size());
-  for (int i = 0; i < 4; ++i) {
-    (*file)[MAIL_FRAME_COUNT_OFFSET + i] = static_cast<BYTE>(frameCount >> 8 * i);
-  }
+  pmhost::ByteWriter(file).PutAt(0, pmhost::ByteField<ULONG>{MAIL_FRAME_COUNT_OFFSET},
+                                 static_cast<ULONG>(pictures.size()));
   file->insert(file->end(), pictures[0].pixels.begin(), pictures[0].pixels.end());
   // The loop starts at the first picture so marked; a frame that only marks a loop check before
   // it is still encoded as it stands.

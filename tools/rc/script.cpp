@@ -11,6 +11,7 @@
 
 #include "encode.h"
 #include "header_constants.h"
+#include "kernel/byte_writer.h"
 #include "kernel/doscalls.h"
 #include "kernel/utf8.h"
 #include "pm/win.h"
@@ -383,8 +384,7 @@ class Compiler {
       param.value.assign(text.begin(), text.end());
       param.value.push_back(0);
     } else {
-      const ULONG value = Long(args[1], "the value");
-      for (int i = 0; i < 4; ++i) param.value.push_back(static_cast<BYTE>(value >> (8 * i)));
+      pmhost::ByteWriter(&param.value).Put(Long(args[1], "the value"));
     }
     pmhost::DialogItemTemplate& item = dialog_.items.empty() ? dialog_.frame : dialog_.items.back();
     item.presParams.push_back(std::move(param));
