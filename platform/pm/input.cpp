@@ -222,57 +222,6 @@ InputSink& WindowInputSink() {
   return *sink;
 }
 
-void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs) {
-  HWND top;
-  POINTL origin;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return;
-    top = TopLevelOf(w)->self;
-    origin = SurfaceOriginLocked(w);
-  }
-  WindowInputSink().Button(top, button, down, x + origin.x, y + origin.y, timeMs);
-}
-
-void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
-  InjectButtonAt(hwnd, button, down, x, y, InputClockMs());
-}
-
-void InjectPointerMove(LONG x, LONG y) {
-  WindowInputSink().Motion(x, y, InputClockMs());
-}
-
-void InjectClose(HWND topLevel) {
-  WindowInputSink().Close(topLevel);
-}
-
-void InjectFocus(HWND topLevel, bool gained) {
-  WindowInputSink().Focus(topLevel, gained);
-}
-
-void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk) {
-  HWND top;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return;
-    top = TopLevelOf(w)->self;
-  }
-  WindowInputSink().Key(top, kcFlags, utf8, vk, InputClockMs());
-}
-
-void InjectText(HWND hwnd, const char* utf8) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p != 0) {
-    int length = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
-    ULONG packed = 0;
-    for (int i = 0; i < length && p[i] != 0; ++i) packed |= static_cast<ULONG>(p[i]) << (8 * i);
-    for (int i = 0; i < length && *p != 0; ++i) ++p;
-    InjectKey(hwnd, KC_CHAR, packed, packed == ' ' ? VK_SPACE : 0);
-  }
-}
-
 bool SetClipboardText(const std::string& utf8) {
   return Display().SetClipboardText(utf8);
 }

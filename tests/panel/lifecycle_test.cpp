@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace paneltest {
 namespace {
