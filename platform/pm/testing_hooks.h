@@ -2,7 +2,8 @@
 // headless display (presses, keys, closes and focus, delivered through the display's input as
 // a display server's events are), read pels back and change the screen's height. Not platform
 // calls: only tests and benchmarks include this header. On another display than the headless
-// one, input comes from that display's server and these calls do nothing.
+// one, input comes from that display's server: the Inject calls and the screen height do nothing
+// there.
 #pragma once
 
 #include "os2def.h"
