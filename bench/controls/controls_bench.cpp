@@ -5,6 +5,7 @@
 
 #include "controls/controls.h"
 #include "controls/dialog_template.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 #include "shell/launchpad_windows.h"
 #include "tests/display/xvfb_server.h"

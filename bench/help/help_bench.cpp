@@ -7,7 +7,9 @@
 #include <string>
 
 #include "help/helpmgr.h"
+#include "help/testing_hooks.h"
 #include "kernel/doscalls.h"
+#include "pm/testing_hooks.h"
 
 namespace {
 

@@ -74,7 +74,8 @@ class DisplayDriver {
   std::string clipboard_;
 };
 
-std::unique_ptr<DisplayDriver> CreateHeadlessDisplay();
+// Input comes from tests through display/headless_display.h.
+std::unique_ptr<DisplayDriver> CreateHeadlessDisplay(InputSink* sink);
 // Null when the X server cannot be reached; *error says why.
 std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error);
 

@@ -18,6 +18,7 @@
 #include "help/help_table.h"
 #include "help/help_viewer.h"
 #include "help/helpmgr.h"
+#include "help/testing_hooks.h"
 #include "kernel/doscalls.h"
 #include "last_error.h"
 #include "pm/help_key.h"

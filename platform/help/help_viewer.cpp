@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "controls/controls.h"
 #include "gpi/gpi.h"
 #include "help/help_layout.h"
 
@@ -22,14 +23,17 @@ constexpr LONG kBoldLcid = 1;
 constexpr FIXED kBodyEm = MAKEFIXED(10, 0xAAAB);  // 8 points at 96 dots per inch
 constexpr FIXED kHeadingEm = MAKEFIXED(14, 0);
 
-// The button bar along the top.
+// The button bar along the top, with its push buttons.
 constexpr LONG kBarHeight = 26;
 constexpr LONG kButtonHeight = 18;
 constexpr LONG kButtonGap = 6;
 constexpr LONG kButtonPadding = 10;
 constexpr char kBackText[] = "Back";
 constexpr char kContentsText[] = "Contents";
+constexpr ULONG kBackId = 0xFF01;
+constexpr ULONG kContentsId = 0xFF02;
 
+// A viewer's state, behind its QWL_USER word from creation to WM_DESTROY.
 struct Viewer {
   ViewerSetup setup;
   std::uint16_t page = kContentsPage;
@@ -41,39 +45,16 @@ struct Viewer {
   PageLayout layout;
   bool layoutStale = true;
   std::unordered_map<std::string, LONG> widths[3];  // per HelpFont
-  RECTL backButton{}, contentsButton{};
+  HWND backButton, contentsButton;
 };
 
-// The live viewers by window, so that a window that is not a viewer is never taken for one.
-std::mutex g_viewersLock;
-std::unordered_map<std::uint32_t, Viewer*> g_viewers;
-
+// The state of a window of the viewer's class; null for any other window, so that a window
+// that is not a viewer is never taken for one.
 Viewer* ViewerOf(HWND hwnd) {
-  std::lock_guard lock(g_viewersLock);
-  auto found = g_viewers.find(hwnd.value);
-  return found != g_viewers.end() ? found->second : nullptr;
-}
-
-// The drawing calls take single-byte text: Latin-1, with '?' for what it cannot hold.
-std::string ToLatin1(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    unsigned code = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    out += code <= 0xFF ? static_cast<char>(code) : '?';
-    i += length;
-  }
-  return out;
+  char name[sizeof kViewerClass + 1] = {};  // a longer name comes back cut, and differs
+  WinQueryClassName(hwnd, sizeof name, name);
+  if (std::strcmp(name, kViewerClass) != 0) return nullptr;
+  return static_cast<Viewer*>(WinQueryWindowPtr(hwnd, QWL_USER));
 }
 
 void SelectFont(HPS hps, HelpFont font) {
@@ -95,13 +76,21 @@ void PrepareFonts(HPS hps) {
   GpiCreateLogFont(hps, nullptr, kBoldLcid, &bold);
 }
 
-LONG MeasureLatin1(HPS hps, const std::string& text) {
-  if (text.empty()) return 0;
-  POINTL start{0, 0};
-  std::vector<POINTL> positions(text.size() + 1, start);
-  GpiQueryCharStringPosAt(hps, &start, 0, static_cast<LONG>(text.size()), text.c_str(), nullptr,
-                          positions.data());
-  return positions.back().x - positions.front().x;
+LONG MeasureUtf8(HPS hps, std::string_view utf8) {
+  std::vector<LONG> xAtByte;
+  if (utf8.empty() || !QueryUtf8Positions(hps, utf8, &xAtByte)) return 0;
+  return xAtByte.back();
+}
+
+// The width of a text in a font, measured with the window's own fonts once and remembered.
+LONG Measured(Viewer& v, HPS hps, std::string_view utf8, HelpFont font) {
+  auto& cache = v.widths[static_cast<int>(font)];
+  std::string key(utf8);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  SelectFont(hps, font);
+  LONG width = MeasureUtf8(hps, utf8);
+  cache.emplace(std::move(key), width);
+  return width;
 }
 
 const std::vector<HelpBlock>& BlocksOf(Viewer& v) {
@@ -133,42 +122,56 @@ void ClampScroll(HWND hwnd, Viewer& v) {
   v.scroll = std::clamp<LONG>(v.scroll, 0, most);
 }
 
-// Lays the page out to the window's width, measuring with the window's own fonts; the buttons'
-// places come from the same measurements.
+// Lays the page out to the window's width, measuring with the window's own fonts.
 void LayOut(HWND hwnd, Viewer& v) {
   if (!v.layoutStale || !v.showing) return;
   SWP swp;
   WinQueryWindowPos(hwnd, &swp);
   HPS hps = WinGetPS(hwnd);
   PrepareFonts(hps);
-  MeasureText measure = [&](std::string_view utf8, HelpFont font) -> LONG {
-    auto& cache = v.widths[static_cast<int>(font)];
-    std::string key(utf8);
-    if (auto found = cache.find(key); found != cache.end()) return found->second;
-    SelectFont(hps, font);
-    LONG width = MeasureLatin1(hps, ToLatin1(utf8));
-    cache.emplace(std::move(key), width);
-    return width;
+  MeasureText measure = [&](std::string_view utf8, HelpFont font) {
+    return Measured(v, hps, utf8, font);
   };
   v.heading = HeadingOf(v);
   v.layout = LayOutPanel(v.heading, BlocksOf(v), swp.cx, measure);
-  LONG bottom = swp.cy - (kBarHeight + kButtonHeight) / 2;
-  LONG x = kButtonGap;
-  for (auto [text, rect] :
-       {std::pair{kBackText, &v.backButton}, std::pair{kContentsText, &v.contentsButton}}) {
-    LONG width = measure(text, HelpFont::kBody) + 2 * kButtonPadding;
-    *rect = {x, bottom, x + width, bottom + kButtonHeight};
-    x += width + kButtonGap;
-  }
   SelectFont(hps, HelpFont::kBody);
   WinReleasePS(hps);
   v.layoutStale = false;
   ClampScroll(hwnd, v);
 }
 
+// The buttons stand in the bar along the top, each as wide as its text and its padding.
+void PlaceButtons(HWND hwnd, Viewer& v) {
+  SWP swp;
+  WinQueryWindowPos(hwnd, &swp);
+  HPS hps = WinGetPS(hwnd);
+  LONG bottom = swp.cy - (kBarHeight + kButtonHeight) / 2;
+  LONG x = kButtonGap;
+  for (auto [text, button] :
+       {std::pair{kBackText, v.backButton}, std::pair{kContentsText, v.contentsButton}}) {
+    LONG width = Measured(v, hps, text, HelpFont::kBody) + 2 * kButtonPadding;
+    WinSetWindowPos(button, NULLHANDLE, x, bottom, width, kButtonHeight, SWP_MOVE | SWP_SIZE);
+    x += width + kButtonGap;
+  }
+  WinReleasePS(hps);
+}
+
+// Back has somewhere to go only after a page was left; Contents only away from the contents.
+void EnableButtons(const Viewer& v) {
+  WinEnableWindow(v.backButton, !v.history.empty());
+  WinEnableWindow(v.contentsButton, v.page != kContentsPage);
+}
+
 // A placed text's rectangle in window pels.
 RECTL RectOf(const PlacedText& t, LONG viewTop, LONG scroll) {
   return {t.x, viewTop - (t.bottom - scroll), t.x + t.width, viewTop - (t.top - scroll)};
+}
+
+// A child window's rectangle in its parent's pels.
+RECTL RectOf(HWND child) {
+  SWP swp;
+  WinQueryWindowPos(child, &swp);
+  return {swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
 }
 
 bool Inside(const RECTL& r, LONG x, LONG y) {
@@ -186,6 +189,7 @@ void GoTo(HWND hwnd, Viewer& v, std::uint16_t page, bool remember) {
   v.scroll = 0;
   v.layoutStale = true;
   LayOut(hwnd, v);
+  EnableButtons(v);
   Redraw(hwnd);
 }
 
@@ -205,25 +209,6 @@ void ScrollBy(HWND hwnd, Viewer& v, LONG delta) {
   if (v.scroll != before) Redraw(hwnd);
 }
 
-void DrawButton(HPS hps, const RECTL& r, const char* text, bool enabled) {
-  GpiFillRectIndex(hps, &r, CLR_PALEGRAY);
-  GpiSetColor(hps, CLR_WHITE);
-  POINTL p{r.xLeft, r.yBottom};
-  GpiMove(hps, &p);
-  p = {r.xLeft, r.yTop - 1};
-  GpiLine(hps, &p);
-  p = {r.xRight - 1, r.yTop - 1};
-  GpiLine(hps, &p);
-  GpiSetColor(hps, CLR_DARKGRAY);
-  p = {r.xRight - 1, r.yBottom};
-  GpiLine(hps, &p);
-  p = {r.xLeft, r.yBottom};
-  GpiLine(hps, &p);
-  GpiSetColor(hps, enabled ? CLR_BLACK : CLR_DARKGRAY);
-  POINTL at{r.xLeft + kButtonPadding, r.yBottom + 5};
-  GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(text)), text);
-}
-
 void Paint(HWND hwnd, Viewer* v) {
   RECTL paint;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &paint);
@@ -240,9 +225,8 @@ void Paint(HWND hwnd, Viewer* v) {
       if (r.yTop <= 0 || r.yBottom >= viewTop) continue;
       SelectFont(hps, t.font);
       GpiSetColor(hps, t.link != 0 ? CLR_BLUE : CLR_BLACK);
-      std::string latin1 = ToLatin1(t.text);
       POINTL at{t.x, viewTop - (t.baseline - v->scroll)};
-      GpiCharStringAt(hps, &at, static_cast<LONG>(latin1.size()), latin1.c_str());
+      CharStringAtUtf8(hps, at, t.text);
       if (t.link != 0) {
         POINTL from{t.x, at.y - 2}, to{t.x + t.width - 1, at.y - 2};
         GpiMove(hps, &from);
@@ -257,25 +241,13 @@ void Paint(HWND hwnd, Viewer* v) {
     SelectFont(hps, HelpFont::kBody);
   }
   RECTL bar{0, viewTop, swp.cx, swp.cy};
-  GpiFillRectIndex(hps, &bar, CLR_PALEGRAY);
-  if (v != nullptr && v->showing) {
-    DrawButton(hps, v->backButton, kBackText, !v->history.empty());
-    DrawButton(hps, v->contentsButton, kContentsText, v->page != kContentsPage);
-  }
+  GpiFillRectIndex(hps, &bar, CLR_PALEGRAY);  // the buttons, child windows, draw themselves
   WinEndPaint(hps);
 }
 
 bool Click(HWND hwnd, Viewer& v, LONG x, LONG y) {
   if (!v.showing) return false;
   LayOut(hwnd, v);
-  if (Inside(v.backButton, x, y)) {
-    Back(hwnd, v);
-    return true;
-  }
-  if (Inside(v.contentsButton, x, y)) {
-    if (v.page != kContentsPage) GoTo(hwnd, v, kContentsPage, true);
-    return true;
-  }
   LONG viewTop = ViewHeight(hwnd);
   if (y >= viewTop) return false;
   for (const PlacedText& t : v.layout.texts) {
@@ -328,7 +300,19 @@ MRESULT ViewerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (v != nullptr) {
         v->layoutStale = true;
         LayOut(hwnd, *v);
+        PlaceButtons(hwnd, *v);
         Redraw(hwnd);
+      }
+      return 0;
+    case WM_COMMAND:
+      if (v != nullptr && v->showing) {
+        auto command = static_cast<USHORT>(SHORT1FROMMP(mp1));
+        if (command == kBackId) Back(hwnd, *v);
+        if (command == kContentsId && v->page != kContentsPage) {
+          GoTo(hwnd, *v, kContentsPage, true);
+        }
+        // The keys stay with the page: they scroll it, where a button would take Space.
+        WinSetFocus(HWND_DESKTOP, hwnd);
       }
       return 0;
     case WM_BUTTON1CLICK:
@@ -341,12 +325,10 @@ MRESULT ViewerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The viewer goes alone; its thread's message loop goes on.
       WinDestroyWindow(hwnd);
       return 0;
-    case WM_DESTROY: {
-      std::lock_guard lock(g_viewersLock);
-      g_viewers.erase(hwnd.value);
+    case WM_DESTROY:
+      WinSetWindowPtr(hwnd, QWL_USER, nullptr);
       delete v;
       return 0;
-    }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
@@ -360,15 +342,25 @@ HWND CreateHelpViewer(const ViewerSetup& setup) {
   LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   LONG x = std::max<LONG>(0, (screenWidth - kDefaultWidth) / 2);
   LONG y = std::max<LONG>(0, (screenHeight - kDefaultHeight) / 2);
-  HWND hwnd =
-      WinCreateWindow(HWND_DESKTOP, kViewerClass, setup.title.c_str(), 0, x, y, kDefaultWidth,
-                      kDefaultHeight, NULLHANDLE, HWND_TOP, kViewerWindowId, nullptr, nullptr);
+  HWND hwnd = WinCreateWindow(HWND_DESKTOP, kViewerClass, setup.title.c_str(), WS_CLIPCHILDREN, x,
+                              y, kDefaultWidth, kDefaultHeight, NULLHANDLE, HWND_TOP,
+                              kViewerWindowId, nullptr, nullptr);
   if (!hwnd) return NULLHANDLE;
   WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof kBodyFont, kBodyFont);
   auto* v = new Viewer;
   v->setup = setup;
-  std::lock_guard lock(g_viewersLock);
-  g_viewers[hwnd.value] = v;
+  // The buttons take the viewer's font; their commands come to the viewer, their owner.
+  for (auto [text, id, button] : {std::tuple{kBackText, kBackId, &v->backButton},
+                                  std::tuple{kContentsText, kContentsId, &v->contentsButton}}) {
+    *button = WinCreateWindow(hwnd, WC_BUTTON, text, WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd,
+                              HWND_TOP, id, nullptr, nullptr);
+  }
+  WinSetWindowPtr(hwnd, QWL_USER, v);
+  if (!v->backButton || !v->contentsButton) {
+    WinDestroyWindow(hwnd);
+    return NULLHANDLE;
+  }
+  PlaceButtons(hwnd, *v);
   return hwnd;
 }
 
@@ -390,8 +382,8 @@ HelpViewerState QueryViewer(HWND viewer) {
   state.heading = v->heading;
   state.scroll = v->scroll;
   state.pageHeight = v->layout.height;
-  state.backButton = v->backButton;
-  state.contentsButton = v->contentsButton;
+  state.backButton = RectOf(v->backButton);
+  state.contentsButton = RectOf(v->contentsButton);
   return state;
 }
 

@@ -1,7 +1,9 @@
 // The help viewer: a decorated top-level window that shows one panel of a help document at a
 // time, laid out to its width, with a Back button (and Backspace) that returns along the panels
 // followed, a Contents button that lists every panel, links that a click follows, and scrolling
-// by keys. Closing it destroys only the viewer. It runs on the thread that created it.
+// by keys. Closing it destroys only the viewer. It runs on the thread that created it. Back and
+// Contents are push-button controls, children of the viewer that send it their commands; the
+// viewer's state sits behind its QWL_USER word and goes with the window.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "help/help_file.h"
 #include "help/helpmgr.h"
+#include "help/testing_hooks.h"
 
 namespace pmhost::help {
 

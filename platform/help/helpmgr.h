@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "os2def.h"
 #include "pm/win.h"
@@ -64,25 +63,3 @@ BOOL WinDestroyHelpInstance(HWND hwndHelpInstance);
 // Associates the instance with a window (and so its descendants and owned windows); a null
 // instance ends the window's association.
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp);
-
-// ---- Test hooks (not platform calls) -------------------------------------------------------
-
-namespace pmhost {
-
-struct HelpViewerState {
-  HWND viewer;          // null when the instance shows nothing
-  USHORT panel = 0;     // the panel shown; 0 for the contents
-  std::string heading;  // as drawn
-  LONG scroll = 0;      // pels scrolled down from the top
-  LONG pageHeight = 0;  // of the laid-out page
-  RECTL backButton;     // in viewer pels
-  RECTL contentsButton;
-};
-
-// What the instance's viewer shows now.
-HelpViewerState QueryHelpViewer(HWND hwndHelpInstance);
-// A point inside the first link to `target` that the viewer shows, in viewer pels; false when
-// no such link is visible.
-bool FindHelpLink(HWND viewer, USHORT target, POINTL* where);
-
-}  // namespace pmhost

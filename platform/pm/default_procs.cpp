@@ -1,6 +1,5 @@
 // The default window procedure, the platform's predefined classes and the system values.
 #include <atomic>
-#include <cstdlib>
 
 #include "pm/help_key.h"
 #include "pm/window_manager.h"
@@ -78,14 +77,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
   switch (iSysValue) {
-    case SV_CYSCREEN: {
-      // Tests pin the screen height to reach the layouts of low and tall screens.
-      if (const char* forced = std::getenv("PMSHELL_SCREEN_HEIGHT")) {
-        long height = std::strtol(forced, nullptr, 10);
-        if (height > 0 && height < 100000) return static_cast<LONG>(height);
-      }
+    case SV_CYSCREEN:
       return Display().ScreenHeight();
-    }
     case SV_CXSCREEN:
       return Display().ScreenWidth();
     case SV_DBLCLKTIME:

@@ -1,7 +1,6 @@
-// Hosting calls that are not part of the window system's interface: choosing the display,
-// snapshots and pel reads for tests and the shell.
+// Hosting calls that are not part of the window system's interface: choosing the display and
+// snapshots for the shell.
 #include <algorithm>
-#include <cstring>
 
 #include "pm/window_manager.h"
 
@@ -44,7 +43,7 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
       *error = why;
     }
   }
-  if (!driver) driver = CreateHeadlessDisplay();
+  if (!driver) driver = CreateHeadlessDisplay(&WindowInputSink());
   std::unique_ptr<DisplayDriver> previous;
   {
     std::lock_guard<std::mutex> guard(Wm().lock);
@@ -131,34 +130,6 @@ bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::s
     return fail(std::string("cannot write ") + pngPath + ": " + cairo_status_to_string(status));
   }
   return true;
-}
-
-long ReadPel(HWND hwnd, LONG x, LONG y) {
-  std::shared_ptr<Surface> surface;
-  POINTL at;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr || x < 0 || y < 0 || x >= w->cx || y >= w->cy) return -1;
-    surface = TopLevelOf(w)->surface;
-    if (!surface) return -1;
-    at = SurfaceOriginLocked(w);
-    at.x += x;
-    at.y += y;
-  }
-  long pel = -1;
-  AcquireSurface(surface.get());
-  if (at.x < surface->width && at.y < surface->height) {
-    cairo_surface_flush(surface->image);
-    const unsigned char* data = cairo_image_surface_get_data(surface->image);
-    int stride = cairo_image_surface_get_stride(surface->image);
-    std::uint32_t value;
-    std::memcpy(&value, data + static_cast<size_t>(surface->height - 1 - at.y) * stride + at.x * 4,
-                4);
-    pel = static_cast<long>(value & 0xFFFFFF);
-  }
-  ReleaseSurface(surface.get());
-  return pel;
 }
 
 }  // namespace pmhost

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/utf8.h"
 #include "pm/window_manager.h"
 
 namespace pmhost {
@@ -222,54 +221,6 @@ ULONG InputClockMs() {
 InputSink& WindowInputSink() {
   static WindowInput* sink = new WindowInput;
   return *sink;
-}
-
-void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs) {
-  HWND top;
-  POINTL origin;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return;
-    top = TopLevelOf(w)->self;
-    origin = SurfaceOriginLocked(w);
-  }
-  WindowInputSink().Button(top, button, down, x + origin.x, y + origin.y, timeMs);
-}
-
-void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y) {
-  InjectButtonAt(hwnd, button, down, x, y, InputClockMs());
-}
-
-void InjectPointerMove(LONG x, LONG y) {
-  WindowInputSink().Motion(x, y, InputClockMs());
-}
-
-void InjectClose(HWND topLevel) {
-  WindowInputSink().Close(topLevel);
-}
-
-void InjectFocus(HWND topLevel, bool gained) {
-  WindowInputSink().Focus(topLevel, gained);
-}
-
-void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk) {
-  HWND top;
-  {
-    std::lock_guard<std::mutex> guard(Wm().lock);
-    Window* w = FindWindowLocked(hwnd);
-    if (w == nullptr) return;
-    top = TopLevelOf(w)->self;
-  }
-  WindowInputSink().Key(top, kcFlags, utf8, vk, InputClockMs());
-}
-
-void InjectText(HWND hwnd, const char* typed) {
-  const std::string_view text(typed);
-  for (std::size_t at = 0; at < text.size(); at = utf8::NextBoundary(text, at)) {
-    const ULONG packed = utf8::PackCharacter(text, at);
-    if (packed != 0) InjectKey(hwnd, KC_CHAR, packed, packed == ' ' ? VK_SPACE : 0);
-  }
 }
 
 bool SetClipboardText(const std::string& utf8) {

@@ -172,6 +172,9 @@ BOOL WinDestroyWindow(HWND hwnd);  // WM_DESTROY to the window and all its child
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
+// The name of the window's class, as much as fits in cchMax - 1 bytes and a zero; returns the
+// bytes copied. Predefined classes are named "#" and their number ("#3" for WC_BUTTON).
+LONG WinQueryClassName(HWND hwnd, LONG cchMax, char* pch);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
 BOOL WinIsWindow(HAB hab, HWND hwnd);
@@ -232,28 +235,6 @@ void SetTopLevelAbove(HWND topLevel, bool above);
 
 // A PNG of one top-level window, or of several laid out as on the screen when more are given.
 bool WriteSnapshot(const HWND* topLevels, int count, const char* pngPath, std::string* error);
-
-// The colour of one pel of a window, in window pels (lower-left origin), as 0xRRGGBB; -1 when
-// the window or the pel does not exist. Reads what has been drawn, without waiting for paints.
-long ReadPel(HWND hwnd, LONG x, LONG y);
-
-// Input injection on the headless display, in window pels: a press and a release of button 1
-// or 2, as the display driver would report it (clicks and double clicks follow from these).
-void InjectButton(HWND hwnd, int button, bool down, LONG x, LONG y);
-// The same at a given time on the input clock (milliseconds), to test double-click timing.
-void InjectButtonAt(HWND hwnd, int button, bool down, LONG x, LONG y, ULONG timeMs);
-// The pointer moved to (x, y) in desktop pels, as the display reports it while a button is
-// held: the window the button was pressed on gets WM_MOUSEMOVE (see the display's input).
-void InjectPointerMove(LONG x, LONG y);
-// The window manager's close request for a top-level window.
-void InjectClose(HWND topLevel);
-// The display's keyboard coming to (`gained`) or leaving a top-level window.
-void InjectFocus(HWND topLevel, bool gained);
-// A key pressed in the top-level window that holds `hwnd`, as the display driver would report
-// it: it reaches that window's focus window as WM_CHAR. `utf8` as in MPFROMCHAR.
-void InjectKey(HWND hwnd, USHORT kcFlags, ULONG utf8, USHORT vk);
-// Every character of a UTF-8 text typed in turn, as InjectKey with KC_CHAR.
-void InjectText(HWND hwnd, const char* utf8);
 
 // The clipboard's text: the X clipboard (CLIPBOARD selection) on the x11 display, a text kept in
 // the process on the headless one. Setting it claims the clipboard; the query returns what the

@@ -1,6 +1,6 @@
-// A window's text, and the keyboard focus: one window of the desktop receives the keys (WM_CHAR).
-// Any thread may move the focus; the windows that lose and gain it hear of it by WM_SETFOCUS,
-// sent on their own thread and posted from any other.
+// A window's text and class name, and the keyboard focus: one window of the desktop receives the
+// keys (WM_CHAR). Any thread may move the focus; the windows that lose and gain it hear of it by
+// WM_SETFOCUS, sent on their own thread and posted from any other.
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +27,26 @@ void SetFocusLocked(Window* w, Notices& notices) {
   }
 }
 
+namespace {
+
+// One of a window's texts, as much as fits in `cchMax` - 1 bytes and a zero; the bytes copied.
+LONG QueryWindowString(HWND hwnd, LONG cchMax, char* buffer, const char* call,
+                       const std::string& (*pick)(const Window&)) {
+  if (buffer == nullptr || cchMax <= 0) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  buffer[0] = '\0';
+  WindowScope w(hwnd, call);
+  if (!w) return 0;
+  const std::string& text = pick(*w.get());
+  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cchMax - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<LONG>(n);
+}
+
+}  // namespace
 }  // namespace pmhost
 
 using namespace pmhost;
@@ -46,17 +66,15 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, char* pchBuffer) {
-  if (pchBuffer == nullptr || cchBufferMax <= 0) {
-    SetLastError(PMERR_INVALID_PARAMETER);
-    return 0;
-  }
-  pchBuffer[0] = '\0';
-  WindowScope w(hwnd, "WinQueryWindowText");
-  if (!w) return 0;
-  size_t n = std::min<size_t>(w->text.size(), static_cast<size_t>(cchBufferMax - 1));
-  std::memcpy(pchBuffer, w->text.data(), n);
-  pchBuffer[n] = '\0';
-  return static_cast<LONG>(n);
+  return QueryWindowString(hwnd, cchBufferMax, pchBuffer, "WinQueryWindowText",
+                           [](const Window& w) -> const std::string& { return w.text; });
+}
+
+// The class's name as WinRegisterClass took it; a predefined class answers "#" and its number.
+LONG WinQueryClassName(HWND hwnd, LONG cchMax, char* pch) {
+  return QueryWindowString(
+      hwnd, cchMax, pch, "WinQueryClassName",
+      [](const Window& w) -> const std::string& { return w.windowClass->name; });
 }
 
 // A disabled window (or one inside a disabled window) cannot take the focus.

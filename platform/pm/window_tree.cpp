@@ -17,7 +17,7 @@ WindowManagerState& Wm() {
 DisplayDriver& DisplayLocked() {
   WindowManagerState& wm = Wm();
   if (!wm.display) {
-    wm.display = CreateHeadlessDisplay();
+    wm.display = CreateHeadlessDisplay(&WindowInputSink());
   }
   return *wm.display;
 }

@@ -9,6 +9,7 @@
 
 #include "controls/controls.h"
 #include "controls/dialog_template.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 
 struct Heard {

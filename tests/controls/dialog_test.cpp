@@ -6,6 +6,7 @@
 #include "controls_fixture.h"
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
+#include "pm/testing_hooks.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The entry field: typing, editing keys, selection, the clipboard and the byte limit, which a
 // character either fits whole or is refused.
 #include "controls_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "controls_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace {
 

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 
 #include "help/helpmgr.h"
+#include "help/testing_hooks.h"
 #include "kernel/doscalls.h"
+#include "pm/testing_hooks.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -313,6 +317,61 @@ TEST_F(HelpManagerTest, ALinkIsFollowedAndBackAndContentsWork) {
   Key(viewer, VK_BACKSPACE);
   Key(viewer, VK_BACKSPACE);  // nothing left to go back to
   EXPECT_EQ(Shown().panel, HELP_PANEL_EXTENDED);
+}
+
+// The buttons are the platform's push buttons, children of the viewer: enabled while they have
+// somewhere to go, pressed by a click on the button itself, and the keys stay with the page.
+TEST_F(HelpManagerTest, TheViewersButtonsArePushButtonControls) {
+  Create();
+  WinSendMsg(instance_, HM_DISPLAY_HELP, HELP_PANEL_GAUGES, HM_RESOURCEID);
+  WinSendMsg(instance_, HM_DISPLAY_HELP, 1400, HM_RESOURCEID);
+  pmhost::ProcessPendingMessages();
+  const pmhost::HelpViewerState shown = Shown();
+  std::map<std::string, HWND> buttons;
+  for (HWND c = WinQueryWindow(shown.viewer, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+    char cls[16] = {}, text[32] = {};
+    WinQueryClassName(c, sizeof cls, cls);
+    WinQueryWindowText(c, sizeof text, text);
+    if (std::string(cls) == "#3") buttons[text] = c;  // WC_BUTTON
+  }
+  ASSERT_EQ(buttons.size(), 2u);
+  const HWND back = buttons["Back"], contents = buttons["Contents"];
+  ASSERT_TRUE(back && contents);
+  SWP swp;
+  WinQueryWindowPos(back, &swp);
+  EXPECT_EQ((RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy}), shown.backButton);
+  EXPECT_TRUE(WinIsWindowEnabled(back));
+  EXPECT_TRUE(WinIsWindowEnabled(contents));
+
+  WinQueryWindowPos(contents, &swp);
+  Click(contents, {swp.cx / 2, swp.cy / 2});
+  EXPECT_EQ(Shown().panel, 0);
+  EXPECT_FALSE(WinIsWindowEnabled(contents)) << "already on the contents";
+  WinQueryWindowPos(back, &swp);
+  Click(back, {swp.cx / 2, swp.cy / 2});
+  EXPECT_EQ(Shown().panel, 1400);
+  EXPECT_TRUE(WinIsWindowEnabled(back)) << "the gauges page is still behind";
+  // Space scrolls the page; it would press Back if the button had kept the keyboard.
+  Key(shown.viewer, VK_SPACE);
+  EXPECT_EQ(Shown().panel, 1400);
+  EXPECT_GT(Shown().scroll, 0);
+}
+
+// The help file is UTF-8, and the viewer draws every character as written, past Latin-1 too.
+TEST_F(HelpManagerTest, TextPastLatin1IsDrawnAsWritten) {
+  WriteFile(dir_ / "utf8.hlp",
+            ":helpfile 1\n"
+            ":panel 1000 Über Ω\n"
+            "Prices in € — café.\n");
+  HELPINIT init = Init("utf8.hlp");
+  instance_ = WinCreateHelpInstance(WinInitialize(0), &init);
+  ASSERT_TRUE(instance_) << std::hex << init.ulReturnCode;
+  WinSendMsg(instance_, HM_DISPLAY_HELP, 1000, HM_RESOURCEID);
+  pmhost::ProcessPendingMessages();
+  std::string journal = ReadFile(journal_);
+  EXPECT_NE(journal.find(std::string(kViewerJournalId) + "8 "), std::string::npos) << journal;
+  EXPECT_NE(journal.find("\"Über Ω\""), std::string::npos) << journal;
+  EXPECT_NE(journal.find("\"Prices in € — café.\""), std::string::npos) << journal;
 }
 
 TEST_F(HelpManagerTest, TheViewerScrollsByKeysAndLaysOutAgainWhenResized) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "mail_fixture.h"
+#include "pm/testing_hooks.h"
 #include "records.h"
 #include "testclass/odd_files.h"
 

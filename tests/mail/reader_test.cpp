@@ -10,6 +10,7 @@
 
 #include "mail/mail_notice.h"
 #include "mail_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace mailtest {
 namespace {

@@ -18,11 +18,13 @@
 
 #include "controls/controls.h"
 #include "help/helpmgr.h"
+#include "help/testing_hooks.h"
 #include "kernel/doscalls.h"
 #include "keyboard_codes.h"
 #include "panel/help_instance.h"
 #include "panel/panel.h"
 #include "panel/wplumars.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "resources/resource_ids.h"

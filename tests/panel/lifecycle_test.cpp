@@ -8,6 +8,7 @@
 #include "mail/mail.h"
 #include "panel/drawer_placement.h"
 #include "panel_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace paneltest {
 namespace {

@@ -1,5 +1,6 @@
 // Presses and releases become button messages, clicks, double clicks and context menu requests
 // for the deepest visible window under the pointer.
+#include "pm/testing_hooks.h"
 #include "pm_fixture.h"
 
 namespace {

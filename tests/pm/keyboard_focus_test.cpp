@@ -3,6 +3,7 @@
 // keyboard leaving a top-level window takes the focus along and brings it back.
 #include <map>
 
+#include "pm/testing_hooks.h"
 #include "pm_fixture.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // What painting puts on a window's surface: clipping among parents, children and siblings,
 // the update region, and the edges of filled rectangles.
+#include "pm/testing_hooks.h"
 #include "pm_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "pm/testing_hooks.h"
 #include "pm_fixture.h"
 
 namespace {

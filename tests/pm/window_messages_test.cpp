@@ -1,6 +1,8 @@
 // What a window procedure hears, in order, for the window manager's operations.
 #include <cstdlib>
+#include <cstring>
 
+#include "pm/testing_hooks.h"
 #include "pm_fixture.h"
 
 namespace {
@@ -166,14 +168,26 @@ TEST_F(WindowMessagesTest, PresentationParametersAreKeptAndAnnounced) {
   EXPECT_EQ(WinQueryPresParam(top, 99, sizeof font, font), 0u);
 }
 
-TEST_F(WindowMessagesTest, ScreenHeightIsTheDisplaysUnlessTheEnvironmentPinsIt) {
-  unsetenv("PMSHELL_SCREEN_HEIGHT");
+TEST_F(WindowMessagesTest, TheClassNameIsTheRegisteredOneCutToTheBuffer) {
+  HWND top = Make(HWND_DESKTOP, 0, 0, 10, 10);
+  char name[32] = "junk";
+  EXPECT_EQ(WinQueryClassName(top, sizeof name, name), LONG(std::strlen(kRecordingClass)));
+  EXPECT_STREQ(name, kRecordingClass);
+  EXPECT_EQ(WinQueryClassName(top, 5, name), 4);
+  EXPECT_STREQ(name, "Test");
+  WinDestroyWindow(top);
+  EXPECT_EQ(WinQueryClassName(top, sizeof name, name), 0);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(WinGetLastError(WinInitialize(0)), PMERR_INVALID_HWND);
+}
+
+TEST_F(WindowMessagesTest, ScreenHeightIsTheDisplays) {
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1080);  // the headless screen
-  setenv("PMSHELL_SCREEN_HEIGHT", "768", 1);
+  pmhost::SetHeadlessScreenHeight(768);
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 768);
-  setenv("PMSHELL_SCREEN_HEIGHT", "junk", 1);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1920);
+  pmhost::SetHeadlessScreenHeight(0);
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1080);
-  unsetenv("PMSHELL_SCREEN_HEIGHT");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "drawer_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace rendertest {
 namespace {

@@ -11,6 +11,7 @@
 #include "mail/mail.h"
 #include "metrics/metrics.h"
 #include "panel/panel.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 #include "render/render.h"
 #include "settings/settings.h"

@@ -258,14 +258,14 @@ TEST_F(GaugesTest, DriveTextIsLeftAlignedInItsColumn) {
 // height decides between the tall and the low panel.
 TEST_F(DrawerTest, ComputePanelLayoutMeasuresThePanelFont) {
   const struct {
-    const char* screenHeight;
+    LONG screenHeight;
     LONG panelHeight;
-  } cases[] = {{"768", 64}, {"769", 68}};
+  } cases[] = {{768, 64}, {769, 68}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screenHeight);
-    ::setenv("PMSHELL_SCREEN_HEIGHT", c.screenHeight, 1);
+    pmhost::SetHeadlessScreenHeight(c.screenHeight);
     ComputePanelLayout(panel_);
-    ::unsetenv("PMSHELL_SCREEN_HEIGHT");
+    pmhost::SetHeadlessScreenHeight(0);
 
     char font[16] = {};
     EXPECT_EQ(WinQueryPresParam(panel_, PP_FONTNAMESIZE, sizeof font, font), 7u);

@@ -29,10 +29,10 @@ class GoldenTest : public DrawerTest {
                               "clock = frozen\n";
     std::string error;
     ASSERT_TRUE(pmhost::UseSimulatedMachine(machine.c_str(), &error)) << error;
-    ::setenv("PMSHELL_SCREEN_HEIGHT", "1024", 1);
+    pmhost::SetHeadlessScreenHeight(1024);
   }
   void TearDown() override {
-    ::unsetenv("PMSHELL_SCREEN_HEIGHT");
+    pmhost::SetHeadlessScreenHeight(0);
     pmhost::UseLinuxMachine();
     fs::remove_all(work_);
     DrawerTest::TearDown();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "drawer_fixture.h"
+#include "pm/testing_hooks.h"
 
 namespace rendertest {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/controls.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 #include "wps/wps.h"
 

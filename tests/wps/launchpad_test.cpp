@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "pm/testing_hooks.h"
 #include "pm/win.h"
 #include "wps/launchpad_instance.h"
 #include "wps/settings_pages.h"
