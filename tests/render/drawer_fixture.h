@@ -12,6 +12,7 @@
 #include "metrics/metrics.h"
 #include "panel/panel.h"
 #include "pm/win.h"
+#include "render/clock_state.h"
 #include "render/render.h"
 #include "settings/settings.h"
 
