@@ -17,6 +17,9 @@
 // notice's end hands the cleared clock picture to the update thread, which reads it acquired
 // (ClockMail.noticeShowing) before it draws the clock from that picture again. While it is set,
 // the clock picture belongs to the notice (mail/mail_notice.h).
+// The settings' seen time and size of the mailbox are relaxed atomics: the watcher changes them
+// only under MailNoticeLock (the minute's check, the detach step); the settings file's load and
+// save read and write them while the update thread does not run.
 #pragma once
 
 #include <atomic>
@@ -27,8 +30,8 @@
 // A mail notice is showing in the clock window (its animation may have ended by itself).
 extern std::atomic<ULONG> MailNoticeActive;
 
-// Plugs the mail watcher into the clock: its minute's check, its hold on the clock window while
-// a notice shows, and the click rules below.
+// Plugs the mail watcher into the clock: its hold on the clock window while a notice shows, and
+// the click rules below.
 void LinkMailToClock();
 
 // One look at the mailbox: a plain value that its taker keeps until it compares it.

@@ -13,8 +13,9 @@
 //   and presentation spaces are made and released on the shell thread while the update thread
 //   does not run (the first attach, a re-attach, a paused detach); the update thread draws the
 //   clock into the bitmap and copies it to the window; the window's own thread copies it again at
-//   every WM_PAINT. The bitmap's pels are guarded by the platform's bitmap lock, so a paint may
-//   meet any moment of a drawing, and the update thread's own copy follows it with the whole.
+//   every WM_PAINT. The bitmap's pels are guarded by the platform's bitmap lock, one drawing
+//   call at a time: a paint may copy a drawing half done, and the copy that ends every drawing
+//   then puts the whole on the screen.
 // - ClockMail is set on the shell thread before the update thread starts.
 #pragma once
 
