@@ -1,6 +1,7 @@
-// The mail animation thread: frames applied to a picture of its own, which is put into the clock
-// picture and shown in the clock window, about 30 a second. The thread draws from outside the
-// window's own thread through render's ShowClockPicture, which never waits for that thread.
+// The mail animation thread: frames applied to a picture of its own and shown in the clock
+// window, about 30 a second; the frame it ends on is put into the clock picture. The thread
+// draws from outside the window's own thread through render's ShowClockPicture, which never
+// waits for that thread.
 #include "mail/mail_animation.h"
 
 #include <chrono>
@@ -78,6 +79,8 @@ void PlayMailAnimation(ULONG) {
       if (PauseOrStop(a)) break;
     }
   }
+  // The clock picture keeps what the window shows, whether the animation ended or was stopped.
+  PutClockPicture(a.picture.get());
   std::lock_guard lock(a.mutex);
   a.records.reset();
   a.picture.reset();
@@ -88,8 +91,7 @@ void PlayMailAnimation(ULONG) {
 }  // namespace
 
 void ShowMailAnimationFrame(const BYTE* picture) {
-  PutClockPicture(picture);
-  ShowClockPicture();
+  ShowClockPicture(picture);
 }
 
 std::string MailAnimationFilePath() {

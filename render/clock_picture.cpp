@@ -1,5 +1,5 @@
 // The clock picture as the others use it: put a whole picture, clear it to the background, and
-// show it in the clock window from whichever thread changed it.
+// show a picture in the clock window from whichever thread made it.
 #include <cstring>
 
 #include "gpi/gpi.h"
@@ -17,9 +17,8 @@ void ClearClockPicture() {
   if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
 }
 
-void ShowClockPicture() {
-  if (ClockPixels == nullptr) return;
-  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
+void ShowClockPicture(const BYTE* pixels) {
+  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, pixels, &ClockBitmapHeader);
   CopyClockBitmapToWindow();
 }
 

@@ -102,19 +102,20 @@ void DrawClockAt(const DATETIME& now);
 bool IsNewClockMinute(const DATETIME& now);
 
 // The clock picture (CLOCK_PIXELS_SIZE bytes, see render/clock_picture_size.h) is what the
-// clock's bitmap starts from at every full redraw, and what a mail notice puts its frames into.
-// Put and clear change only the picture; show puts it on the screen. A notice's thread calls
-// them while the clock stays away from the picture (ClockMail.noticeShowing), and the notice's
-// end hands the cleared picture back to the update thread with a released store (mail/mail.h).
+// clock's bitmap starts from at every full redraw, and what a mail notice leaves its last frame
+// in. A notice's threads call the three below while the clock stays away from the bitmap and the
+// picture (ClockMail.noticeShowing), and the notice's end hands the cleared picture back to the
+// update thread with a released store (mail/mail.h).
 //
 // The picture becomes the given pels; false, with nothing changed, when the module has no
 // picture (its memory could not be had).
 bool PutClockPicture(const BYTE* pixels);
 // The picture becomes the panel's background.
 void ClearClockPicture();
-// Uploads the picture to the clock's bitmap and copies the bitmap to the clock window at once.
-// From any thread: it never waits for the window's own thread.
-void ShowClockPicture();
+// Shows a whole picture of the caller's (a notice's frame) in the clock window at once: uploads
+// it to the clock's bitmap and copies the bitmap to the window, leaving the clock picture as it
+// is. From any thread: it never waits for the window's own thread.
+void ShowClockPicture(const BYTE* pixels);
 
 // ---- What the clock leaves to the mail watcher ---------------------------------------------
 

@@ -1,6 +1,5 @@
 // One frame of the mail animation as the animation thread makes it: both expansions, the pass
-// over the mask, the put into the clock picture, the upload to the clock's bitmap and the copy to
-// the clock window. Once over
+// over the mask, the upload to the clock's bitmap and the copy to the clock window. Once over
 // the frames of our own animation, and once for the heaviest frame, in which every byte of the
 // picture changes and mask and data both come compressed.
 #include <benchmark/benchmark.h>
