@@ -6,7 +6,7 @@
 #pragma once
 
 #include "os2def.h"
-#include "render/render.h"
+#include "render/clock_picture_size.h"
 
 inline constexpr ULONG MAIL_HEADER_SIZE = 24;
 inline constexpr ULONG MAIL_FRAME_COUNT_OFFSET = 20;

@@ -2,19 +2,29 @@
 // animation in the clock window while new mail waits, the clock window's clicks on it, and the
 // start of the mail reader.
 //
-// Threads: LookAtMailFile and CheckMailFile (and the start and stop of a notice that it decides
-// on) run on the update thread; the click rules run on the clock window's thread; the detach step
-// runs on the thread that destroys the panel window while the update thread is paused (or, stuck
-// in a file system that does not answer, kept from changing anything).
+// Threads: the update loop takes the minute's look (LookAtMailFile) on the update thread, holding
+// nothing, keeps it, and hands it to CheckMailLook in its publishing stretch; the check (and the
+// start and stop of a notice that it decides on) runs there too. The click rules run on the clock
+// window's thread; the detach step runs on the thread that destroys the panel window while the
+// update thread is paused (or, stuck in a file system that does not answer, kept from changing
+// anything).
 // MailNoticeLock makes the start and the stop of a notice, and the test of MailNoticeActive that
 // decides on them, one step, so that a click and a minute's check that coincide stop a notice once.
 // The animation thread never takes it: a stopper holds it while it waits for that thread to end.
 // Lock order: MailNoticeLock, then the animation's own mutex; the settings' text lock is never held
 // with either.
+// MailNoticeActive is written under MailNoticeLock and read without it: its release store at a
+// notice's end hands the cleared clock picture to the update thread, which reads it acquired
+// (ClockMail.noticeShowing) before it draws the clock from that picture again. While it is set,
+// the clock picture belongs to the notice (mail/mail_notice.h).
+// The settings' seen time and size of the mailbox are relaxed atomics: the watcher changes them
+// only under MailNoticeLock (the minute's check, the detach step); the settings file's load and
+// save read and write them while the update thread does not run.
 #pragma once
 
 #include <atomic>
 
+#include "kernel/doscalls.h"
 #include "os2def.h"
 
 // A mail notice is showing in the clock window (its animation may have ended by itself).
@@ -26,16 +36,25 @@ extern std::atomic<ULONG> MailNoticeActive;
 // Relaxed: nothing else is published with it.
 extern std::atomic<ULONG> MailStartDelay;
 
-// Plugs the mail watcher into the clock: its minute's check, its hold on the clock window while
-// a notice shows, and the click rules below.
+// Plugs the mail watcher into the clock: its hold on the clock window while a notice shows, and
+// the click rules below.
 void LinkMailToClock();
 
-// Run at every new minute of the wall clock, on the update thread: compares the look that
-// LookAtMailFile took beforehand, or takes one now when none was taken.
-void CheckMailFile();
+// One look at the mailbox: a plain value that its taker keeps until it compares it.
+struct MailLook {
+  bool skipped = false;  // not watching, or still within the start delay
+  bool found = false;
+  FILESTATUS3L status{};
+};
+
 // The minute's look at the mailbox (its file status), which may wait as long as its file system
-// does. Taken ahead by a thread that must not wait so while it holds what others wait for.
-void LookAtMailFile();
+// does: taken by a thread that holds nothing that others wait for.
+MailLook LookAtMailFile();
+// Run at every new minute of the wall clock, on the update thread: compares a look with what
+// was seen before, and starts or ends a notice.
+void CheckMailLook(const MailLook& look);
+// The minute's whole check in one step: takes a look now and compares it.
+void CheckMailFile();
 // The rules of the clock window's single and double click.
 void MailClockClicked();
 void MailClockDoubleClicked();

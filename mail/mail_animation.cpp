@@ -1,7 +1,7 @@
-// The mail animation thread: frames applied to the clock's picture, uploaded to its bitmap and
-// copied to the clock window, about 30 a second. The thread draws from outside the window's own
-// thread, so it uses only calls that never wait for that thread (a presentation space of its
-// own and a bitmap copy).
+// The mail animation thread: frames applied to a picture of its own and shown in the clock
+// window, about 30 a second; the frame it ends on is put into the clock picture. The thread
+// draws from outside the window's own thread through render's ShowClockPicture, which never
+// waits for that thread.
 #include "mail/mail_animation.h"
 
 #include <chrono>
@@ -11,11 +11,9 @@
 #include <mutex>
 #include <new>
 
-#include "gpi/gpi.h"
 #include "kernel/doscalls.h"
 #include "mail/animation_format.h"
 #include "mail/animation_player.h"
-#include "pm/win.h"
 #include "render/render.h"
 #include "settings/library_files.h"
 #include "trace.h"
@@ -37,9 +35,10 @@ struct MailAnimation {
   bool stopRequested = false;
   bool threadRunning = false;
   ULONG framesShown = 0;
-  // The frame records (MailAnimationData): released by the thread when it ends by itself, or
-  // by the stop once the thread has ended.
+  // The frame records (MailAnimationData) and the picture that the frames change: released by
+  // the thread when it ends by itself, or by the stop once the thread has ended.
   std::unique_ptr<BYTE[]> records;
+  std::unique_ptr<BYTE[]> picture;
   ULONG recordsSize = 0;
   LONG frameCount = 0;
 };
@@ -74,25 +73,25 @@ void PlayMailAnimation(ULONG) {
   MailAnimation& a = Animation();
   {
     MailAnimationPlayer player(a.records.get(), a.recordsSize, a.frameCount);
-    for (ULONG shown = 1; !StopRequested(a) && player.ApplyNextFrame(ClockPixels); ++shown) {
-      ShowMailAnimationFrame();
+    for (ULONG shown = 1; !StopRequested(a) && player.ApplyNextFrame(a.picture.get()); ++shown) {
+      ShowMailAnimationFrame(a.picture.get());
       pmhost::Trace("mail", "the notice's frame %lu is shown", static_cast<unsigned long>(shown));
       if (PauseOrStop(a)) break;
     }
   }
+  // The clock picture keeps what the window shows, whether the animation ended or was stopped.
+  PutClockPicture(a.picture.get());
   std::lock_guard lock(a.mutex);
   a.records.reset();
+  a.picture.reset();
   a.threadRunning = false;
   a.changed.notify_all();
 }
 
 }  // namespace
 
-void ShowMailAnimationFrame() {
-  GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, ClockPixels, &ClockBitmapHeader);
-  const HPS hps = WinGetPS(ClockWindow);
-  GpiBitBlt(hps, ClockMemoryPS, 3, ClockCopyPoints, ROP_SRCCOPY, BBO_IGNORE);
-  WinReleasePS(hps);
+void ShowMailAnimationFrame(const BYTE* picture) {
+  ShowClockPicture(picture);
 }
 
 std::string MailAnimationFilePath() {
@@ -100,7 +99,6 @@ std::string MailAnimationFilePath() {
 }
 
 void StartMailAnimation() {
-  if (ClockPixels == nullptr) return;
   const std::string path = MailAnimationFilePath();
   // Read whole into memory of our own first, so that a file changed meanwhile changes nothing.
   std::string file;
@@ -110,17 +108,21 @@ void StartMailAnimation() {
   }
   const ULONG recordsSize = static_cast<ULONG>(file.size() - MAIL_FRAMES_OFFSET);
   std::unique_ptr<BYTE[]> records(new (std::nothrow) BYTE[recordsSize + 1]);
-  if (!records) return;
+  std::unique_ptr<BYTE[]> picture(new (std::nothrow) BYTE[CLOCK_PIXELS_SIZE]);
+  if (!records || !picture) return;
   const auto* bytes = reinterpret_cast<const BYTE*>(file.data());
+  std::memcpy(picture.get(), bytes + MAIL_PICTURE_OFFSET, CLOCK_PIXELS_SIZE);
+  // Without a clock picture to put frames into there is nothing to play.
+  if (!PutClockPicture(picture.get())) return;
   std::memcpy(records.get(), bytes + MAIL_FRAMES_OFFSET, recordsSize);
   std::memcpy(MailAnimationHeader, bytes, MAIL_HEADER_SIZE);
-  std::memcpy(ClockPixels, bytes + MAIL_PICTURE_OFFSET, CLOCK_PIXELS_SIZE);
   file = {};
 
   MailAnimation& a = Animation();
   {
     std::lock_guard lock(a.mutex);
     a.records = std::move(records);
+    a.picture = std::move(picture);
     a.recordsSize = recordsSize;
     a.frameCount = FrameCountOf(MailAnimationHeader);
     a.stopRequested = false;
@@ -131,6 +133,7 @@ void StartMailAnimation() {
       NO_ERROR) {
     std::lock_guard lock(a.mutex);
     a.records.reset();
+    a.picture.reset();
     a.threadRunning = false;
   }
 }
@@ -142,6 +145,7 @@ void StopMailAnimation() {
   a.changed.notify_all();
   a.changed.wait(lock, [&a] { return !a.threadRunning; });
   a.records.reset();
+  a.picture.reset();
 }
 
 ULONG MailAnimationFramesShown() {

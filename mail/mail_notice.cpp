@@ -1,8 +1,6 @@
 // The start and the stop of a mail notice.
 #include "mail/mail_notice.h"
 
-#include <cstring>
-
 #include "mail/mail.h"
 #include "mail/mail_animation.h"
 #include "render/render.h"
@@ -16,7 +14,7 @@ void StartMailNotice() {
 
 void StopMailNotice() {
   StopMailAnimation();
-  if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
+  ClearClockPicture();
   // Released, so that the update thread, which draws the clock from the picture as soon as it
   // sees the notice gone, sees the background written here too.
   RepaintAllPending.store(1, std::memory_order_release);

@@ -1,5 +1,7 @@
 // Inside the mail watcher: the lock that makes the start and the stop of a notice one step with
-// the test that decides on them, and the two operations it guards.
+// the test that decides on them, and the two operations it guards. NoticeDismissed is written
+// and read by the click rules alone, on the clock window's thread (a relaxed atomic, so that a
+// test's reset from another thread is well defined).
 #pragma once
 
 #include <atomic>
@@ -12,7 +14,7 @@ extern std::mutex MailNoticeLock;
 extern std::atomic<ULONG> NoticeDismissed;
 
 // Both are called with MailNoticeLock held. StartMailNotice loads the animation and starts its
-// thread; StopMailNotice ends that thread, gives the clock its background back and asks for a
-// full redraw.
+// thread, which owns the clock picture from then on; StopMailNotice ends that thread, gives the
+// clock its background back and asks for a full redraw.
 void StartMailNotice();
 void StopMailNotice();

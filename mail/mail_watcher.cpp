@@ -18,15 +18,6 @@ std::string WatchedFile() {
   return Settings.mailFile;
 }
 
-// The look at the mailbox that the next check on the same thread compares.
-struct MailLook {
-  bool taken = false;
-  bool skipped = false;  // not watching, or still within the start delay
-  bool found = false;
-  FILESTATUS3L status;
-};
-thread_local MailLook PendingLook;
-
 // The delay runs from the start of the system, once per load of the settings.
 bool StartDelayRunning() {
   const ULONG delay = MailStartDelay.load(std::memory_order_relaxed);
@@ -65,30 +56,28 @@ void Compare(bool found, const FILESTATUS3L& status) {
 }  // namespace
 
 void LinkMailToClock() {
-  ClockMail.minuteLook = LookAtMailFile;
-  ClockMail.minuteTick = CheckMailFile;
   // Acquired: the clock reads the picture that the notice's end left (see StopMailNotice).
   ClockMail.noticeShowing = [] { return MailNoticeActive.load(std::memory_order_acquire) != 0; };
   ClockMail.clicked = MailClockClicked;
   ClockMail.doubleClicked = MailClockDoubleClicked;
 }
 
-void LookAtMailFile() {
-  MailLook& look = PendingLook;
-  look = MailLook{};
-  look.taken = true;
+MailLook LookAtMailFile() {
+  MailLook look;
   look.skipped =
       !(Settings.flags.load(std::memory_order_relaxed) & WATCH_MAIL) || StartDelayRunning();
-  if (look.skipped) return;
+  if (look.skipped) return look;
   const std::string file = WatchedFile();
   look.found =
       DosQueryPathInfo(file.c_str(), FIL_STANDARDL, &look.status, sizeof look.status) == NO_ERROR;
+  return look;
 }
 
 void CheckMailFile() {
-  if (!PendingLook.taken) LookAtMailFile();
-  const MailLook look = PendingLook;
-  PendingLook.taken = false;
+  CheckMailLook(LookAtMailFile());
+}
+
+void CheckMailLook(const MailLook& look) {
   if (look.skipped) return;
   bool showing;
   {

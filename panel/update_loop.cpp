@@ -1,5 +1,7 @@
 // The update thread: once a second it draws what changed on the gauge panel, measures the
-// processor load over a 999 ms window, and polls the other figures and the clock.
+// processor load over a 999 ms window, and polls the other figures and the clock. It shows what it
+// drew itself, through presentation spaces of its own on the windows, so that the windows' thread
+// sleeps until the display or the user has something for it.
 #include "panel/update_loop.h"
 
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <mutex>
 
 #include "kernel/doscalls.h"
+#include "mail/mail.h"
 #include "metrics/metrics.h"
 #include "panel/cpu_meter.h"
 #include "panel/idle_count.h"
@@ -36,14 +39,14 @@ TID UpdateThreadId = 0;
 // same condition so that a pause cuts it short instead of waiting it out. The control lives for
 // the whole process, like the thread that uses it, and is never destroyed.
 //
-// The thread changes what other threads read or destroy (the texts, the clock's bitmap, the mail
-// notice, the settings' mail figures) only in publishing stretches: holding `publishing`, and
-// only while no pause is asked for. The readings that may wait on a file system (drives, the swap
-// file, the mailbox) are taken between stretches, holding nothing; within a stretch only the
-// class's own folder is read (a new notice's animation), where a hang would stop the settings'
-// save all the same. So a pause that a stuck thread does not answer in time takes `publishing`
-// once, and from then on that thread changes nothing until it is resumed, even if its call comes
-// back.
+// The thread changes what other threads read or destroy (the texts, the clock's bitmap and its
+// window's pels, the mail notice, the settings' mail figures) only in publishing stretches: holding
+// `publishing`, and only while no pause is asked for. The readings that may wait on a file system
+// (drives, the swap file, the mailbox) are taken between stretches, holding nothing; within a
+// stretch only the class's own folder is read (a new notice's animation), where a hang would stop
+// the settings' save all the same. So a pause that a stuck thread does not answer in time takes
+// `publishing` once, and from then on that thread changes nothing until it is resumed, even if its
+// call comes back.
 struct UpdateControl {
   std::mutex publishing;  // taken before `mutex`
   std::mutex mutex;
@@ -179,7 +182,10 @@ bool PublishCycleReadings(LONG cpuReading) {
   TakeMachineReadings(&readings);
   DATETIME now;
   DosGetDateTime(&now);
-  if (now.minutes != LastMinuteSeen && ClockMail.minuteLook) ClockMail.minuteLook();
+  // The minute's look at the mailbox is kept here until the stretch compares it.
+  const bool newMinute = IsNewClockMinute(now);
+  MailLook look;
+  if (newMinute) look = LookAtMailFile();
   return Publish([&] {
     {
       // A paint on the shell thread must never see a text half rewritten.
@@ -188,6 +194,9 @@ bool PublishCycleReadings(LONG cpuReading) {
       ApplyCpuReading(cpuReading);
       RecordMachineReadings(readings);
     }
+    // The minute's check comes before the clock's full redraw, as a notice it starts or ends
+    // decides what that redraw does.
+    if (newMinute) CheckMailLook(look);
     DrawClockAt(now);
   });
 }

@@ -38,8 +38,9 @@ LONG CpuReadingOf(const MeasuringWindow& window);
 // Takes the other figures' readings and, at a new minute, the look at the mailbox, holding
 // nothing, since they may wait on a file system. Then clears the redraw mask, formats the
 // processor load (only when the reading changed, or when nothing was shown yet) and the other
-// figures, and draws the clock. On the update thread the second part is left out, and the answer
-// is false, when a pause was asked for meanwhile.
+// figures, compares the minute's look, and draws the clock and shows it in its window. On the
+// update thread the second part is left out, and the answer is false, when a pause was asked for
+// meanwhile.
 bool PublishCycleReadings(LONG cpuReading);
 
 // The processor-load part of the above: text, bar scale and their redraw bits.

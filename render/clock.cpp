@@ -1,10 +1,11 @@
 // The clock picture: the engraved time and date, and the seconds lamps, drawn into the clock's
-// off-screen bitmap once a second; the clock window then copies it to the screen.
+// off-screen bitmap once a second and copied to the clock window by the thread that drew them.
 #include <cstdio>
 
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
 #include "pm/win.h"
+#include "render/clock_state.h"
 #include "render/render.h"
 #include "settings/settings.h"
 
@@ -76,8 +77,9 @@ USHORT LitSquaresAt(int seconds) {
   return static_cast<USHORT>(unitBits | tensBits);
 }
 
-// Only the lamps that went on or off are refilled; their borders stay as drawn.
-void UpdateLamps(HPS hps, int seconds) {
+// Only the lamps that went on or off are refilled; their borders stay as drawn. False when none
+// did.
+bool UpdateLamps(HPS hps, int seconds) {
   const USHORT lit = LitSquaresAt(seconds);
   const USHORT changed = lit ^ LitSquares;
   for (int i = 0; i < SECONDS_SQUARE_COUNT; ++i) {
@@ -87,20 +89,19 @@ void UpdateLamps(HPS hps, int seconds) {
     WinFillRect(hps, &inner, (lit & (1u << i)) ? CLR_RED : CLR_DARKRED);
   }
   LitSquares = lit;
-}
-
-void ShowClockWindow() {
-  WinInvalidateRect(ClockWindow, nullptr, FALSE);
-  WinUpdateWindow(ClockWindow);
+  return changed != 0;
 }
 
 }  // namespace
 
+bool IsNewClockMinute(const DATETIME& now) {
+  return now.minutes != LastMinuteSeen;
+}
+
 void DrawClockAt(const DATETIME& now) {
   // The minute tick serves the whole module, whether the clock shows or not.
-  if (now.minutes != LastMinuteSeen) {
+  if (IsNewClockMinute(now)) {
     LastMinuteSeen = now.minutes;
-    if (ClockMail.minuteTick) ClockMail.minuteTick();
     RepaintAllPending.store(1, std::memory_order_relaxed);
   }
 
@@ -116,12 +117,17 @@ void DrawClockAt(const DATETIME& now) {
   }
 
   const bool showSeconds = (flags & SHOW_SECONDS) != 0;
+  bool drawn = false;
   if (repaintAll) {
     DrawWholeClock(ClockMemoryPS, now, showSeconds);
+    drawn = true;
   } else if (showSeconds) {
-    UpdateLamps(ClockMemoryPS, now.seconds);
+    drawn = UpdateLamps(ClockMemoryPS, now.seconds);
   }
-  ShowClockWindow();
+  // Shown from here rather than by the window's own thread, so that no other thread wakes for
+  // the clock each second; the window's paint copies the same bitmap when it is shown, moved or
+  // uncovered, so a bitmap that did not change needs no copy.
+  if (drawn) CopyClockBitmapToWindow();
 }
 
 void DrawClock() {

@@ -1,10 +1,13 @@
 // The clock window: a 64 x 64 child of the drawer that shows an off-screen bitmap, the memory
 // device context and presentation space that hold the bitmap, and the clock font's geometry.
+// The thread that draws into the bitmap shows it at once; the window's own paint copies it
+// again whenever the window is shown, moved or uncovered.
 #include <cstring>
 #include <new>
 
 #include "gpi/gpi.h"
 #include "pm/win.h"
+#include "render/clock_state.h"
 #include "render/render.h"
 #include "render/text_width.h"
 
@@ -53,7 +56,7 @@ void CreateClockWindow(HWND drawerWindow) {
 
   // The buffer outlives every bitmap: the mail animation and the clock reset pictures from it.
   if (ClockPixels == nullptr) ClockPixels = new (std::nothrow) BYTE[CLOCK_PIXELS_SIZE]();
-  if (ClockPixels != nullptr) std::memset(ClockPixels, CLOCK_BACKGROUND_BYTE, CLOCK_PIXELS_SIZE);
+  ClearClockPicture();
 
   ClockBitmap =
       GpiCreateBitmap(ClockMemoryPS, &ClockBitmapHeader, ClockPixels != nullptr ? CBM_INIT : 0,

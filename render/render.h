@@ -1,5 +1,22 @@
 // The two child windows' drawing: the gauge panel's layout, the clock window with its off-screen
 // bitmap and font, the gauges and the clock.
+//
+// Who writes what, and who reads it:
+// - PanelLayout is written on the shell thread by the first attach, before the update thread
+//   starts, and only read afterwards (by the gauges' drawing on both threads).
+// - RepaintAllPending is an atomic flag: any thread raises it (a settings page, the drawer's
+//   placement, a new minute, a mail notice's end); the update thread takes it at the top of a
+//   cycle and in DrawClockAt.
+// - CpuScale is written by the update thread and read by the gauges' drawing, both under
+//   GaugeLock (metrics/metrics.h); its atomic only keeps a read outside the lock well defined.
+// - The clock's own state (render/clock_state.h) belongs to render/ alone: the window, its bitmap
+//   and presentation spaces are made and released on the shell thread while the update thread
+//   does not run (the first attach, a re-attach, a paused detach); the update thread draws the
+//   clock into the bitmap and copies it to the window; the window's own thread copies it again at
+//   every WM_PAINT. The bitmap's pels are guarded by the platform's bitmap lock, one drawing
+//   call at a time: a paint may copy a drawing half done, and the copy that ends every drawing
+//   then puts the whole on the screen.
+// - ClockMail is set on the shell thread before the update thread starts.
 #pragma once
 
 #include <atomic>
@@ -7,6 +24,7 @@
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
 #include "os2def.h"
+#include "render/clock_picture_size.h"
 
 inline constexpr ULONG PANEL_WINDOW_ID = 42;
 inline constexpr ULONG CLOCK_WINDOW_ID = 43;
@@ -40,12 +58,7 @@ extern std::atomic<ULONG> RepaintAllPending;
 extern std::atomic<LONG> CpuScale;
 
 void ComputePanelLayout(HWND panelWindow);
-void CreateClockWindow(HWND drawerWindow);
-void PrepareClockFont();
-void DestroyClockBitmap();
-MRESULT ClockWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void DrawGauges(HPS hps);
-void DrawClock();
 
 // Back to the state of a freshly loaded library (tests only).
 void ResetRenderForTest();
@@ -64,55 +77,53 @@ LONG PanelLabelX(LONG columnWidth);
 // metric items and the drive rows.
 void LayOutPanel(LONG digitsWidth, LONG labelWidth, LONG screenHeight);
 
-// ---- Clock window and its off-screen bitmap ------------------------------------------------
+// ---- The clock window and its picture -----------------------------------------------------
 
-inline constexpr LONG CLOCK_SIZE = 64;
-inline constexpr ULONG CLOCK_PIXELS_SIZE = CLOCK_SIZE * CLOCK_SIZE * 3;
-inline constexpr int SECONDS_SQUARE_COUNT = 14;
-// Every byte of a pale-gray picture, the panel's background.
-inline constexpr BYTE CLOCK_BACKGROUND_BYTE = 0xCC;
+// Made hidden in the drawer (its picture the background), with its bitmap, presentation spaces
+// and font, on the shell thread while the update thread does not run; DestroyClockBitmap
+// releases all but the picture, which lives as long as the module.
+void CreateClockWindow(HWND drawerWindow);
+void PrepareClockFont();
+void DestroyClockBitmap();
+// Copies the clock's bitmap whenever the window is to be painted (shown, moved, uncovered), and
+// passes the clicks to the mail watcher.
+MRESULT ClockWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The clock picture's pixels: 64 rows of 64 blue-green-red pels, bottom row first. Made once
-// and kept for the life of the module; null only when it could not be allocated.
-extern BYTE* ClockPixels;
-extern HWND ClockWindow;
-extern HDC ClockMemoryDC;
-extern HPS ClockMemoryPS;
-extern HBITMAP ClockBitmap;
-extern BITMAPINFOHEADER2 ClockBitmapHeader;
-// Target lower left, target upper right, source lower left.
-extern POINTL ClockCopyPoints[3];
-
-extern FATTRS ClockFont;
-extern SIZEF TimeCharBox;
-extern SIZEF DateCharBox;
-extern POINTL TimePos;
-extern POINTL TimeHighlightPos;
-extern POINTL TimeShadowPos;
-extern POINTL DatePos;
-extern POINTL DateHighlightPos;
-extern POINTL DateShadowPos;
-
-// The minute of the last DrawClock; 61 until the first, so that the first is a new minute.
-extern UCHAR LastMinuteSeen;
-// Bit i: seconds lamp i is lit now.
-extern USHORT LitSquares;
-extern const RECTL SecondsSquares[SECONDS_SQUARE_COUNT];
-
+// Draws what changed on the clock since the last call into its bitmap (everything at a new
+// minute or on request, else the seconds lamps) and copies the bitmap to the clock window at
+// once, on the calling thread: the update thread shows its own drawing, without waking the
+// window's thread or waiting for it.
+void DrawClock();
 // DrawClock with a given reading of the wall clock.
 void DrawClockAt(const DATETIME& now);
+// Whether `now` begins a minute that the clock has not drawn yet: the module's minute tick, at
+// which the clock redraws everything. Read on the update thread, ahead of the DrawClockAt that
+// passes the minute.
+bool IsNewClockMinute(const DATETIME& now);
+
+// The clock picture (CLOCK_PIXELS_SIZE bytes, see render/clock_picture_size.h) is what the
+// clock's bitmap starts from at every full redraw, and what a mail notice leaves its last frame
+// in. A notice's threads call the three below while the clock stays away from the bitmap and the
+// picture (ClockMail.noticeShowing), and the notice's end hands the cleared picture back to the
+// update thread with a released store (mail/mail.h).
+//
+// The picture becomes the given pels; false, with nothing changed, when the module has no
+// picture (its memory could not be had).
+bool PutClockPicture(const BYTE* pixels);
+// The picture becomes the panel's background.
+void ClearClockPicture();
+// Shows a whole picture of the caller's (a notice's frame) in the clock window at once: uploads
+// it to the clock's bitmap and copies the bitmap to the window, leaving the clock picture as it
+// is. From any thread: it never waits for the window's own thread.
+void ShowClockPicture(const BYTE* pixels);
 
 // ---- What the clock leaves to the mail watcher ---------------------------------------------
 
-// The mail watcher plugs itself in here, so that the clock knows nothing of mail: the look at
-// the mailbox at every new minute, whether a mail notice holds the clock window's picture, and
-// the rules of the clock window's clicks. Set before the update thread starts; unset, the clock
-// has no mail to care about. The look itself (minuteLook) may wait on a file system: a caller
-// that must not wait while it holds anything takes it ahead of the minute's DrawClockAt, whose
-// tick then compares it.
+// The mail watcher plugs itself in here, so that the clock knows nothing of mail: whether a mail
+// notice holds the clock window's picture, and the rules of the clock window's clicks. Set on the
+// shell thread before the update thread starts, and only read afterwards; unset, the clock has no
+// mail to care about. The minute's look at the mailbox is the update loop's to take.
 struct ClockMailLink {
-  void (*minuteLook)() = nullptr;
-  void (*minuteTick)() = nullptr;
   bool (*noticeShowing)() = nullptr;
   void (*clicked)() = nullptr;
   void (*doubleClicked)() = nullptr;

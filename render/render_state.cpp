@@ -1,4 +1,5 @@
 // The rendering's module-wide state.
+#include "render/clock_state.h"
 #include "render/render.h"
 
 PanelLayoutData PanelLayout;

@@ -23,7 +23,8 @@ void SetUpClock() {
   made = true;
   const HWND drawer = CreateQuietDrawer("MailBenchWindow", 200, 80);
   CreateClockWindow(drawer);
-  WinSetWindowPos(ClockWindow, NULLHANDLE, 10, 8, 0, 0, SWP_MOVE | SWP_SHOW);
+  WinSetWindowPos(WinWindowFromID(drawer, CLOCK_WINDOW_ID), NULLHANDLE, 10, 8, 0, 0,
+                  SWP_MOVE | SWP_SHOW);
 }
 
 // Plays `pictures` (the first loop start makes the animation endless) one frame per iteration.
@@ -35,16 +36,16 @@ void PlayFrames(benchmark::State& state, std::vector<flm::Picture> pictures) {
     state.SkipWithError(error.c_str());
     return;
   }
-  std::copy(file.begin() + MAIL_PICTURE_OFFSET, file.begin() + MAIL_FRAMES_OFFSET, ClockPixels);
+  flm::Bytes picture(file.begin() + MAIL_PICTURE_OFFSET, file.begin() + MAIL_FRAMES_OFFSET);
   MailAnimationPlayer player(file.data() + MAIL_FRAMES_OFFSET,
                              static_cast<ULONG>(file.size() - MAIL_FRAMES_OFFSET),
                              static_cast<LONG>(pictures.size()));
   for (auto _ : state) {
-    if (!player.ApplyNextFrame(ClockPixels)) {
+    if (!player.ApplyNextFrame(picture.data())) {
       state.SkipWithError("the animation ended");
       return;
     }
-    ShowMailAnimationFrame();
+    ShowMailAnimationFrame(picture.data());
   }
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }

@@ -2,18 +2,14 @@
 // display on an X server ($DISPLAY, or a private Xvfb when it is unset), the real Linux machine,
 // the LaunchPad's pad and drawer with the gauge panel and the clock window owned by a shell
 // thread that runs its message loop, and the cycles run on the benchmark's thread in the update
-// thread's place. Every cycle draws the gauges that changed and puts them on the screen; the
-// clock's invalidate and update wake the shell thread, which paints the clock window.
+// thread's place. Every cycle draws the gauges and the clock that changed and puts them on the
+// screen itself; the shell thread sleeps unless the display has something for it. clock_paints
+// counts the clock window's own paints per cycle, which only the display's requests cause.
 //
 // BM_LiveCycleBackToBack: cycles with a measuring window of no length, the work of a cycle alone.
 // A second passes every cycle (the lamps advance, a new minute redraws everything) and the
 // processor load alternates between two readings, so the load text changes every cycle as it
-// does on a live machine. With overlap:1 the window of each cycle waits for the shell thread's
-// paint of the clock that the cycle before asked for, as in the process, where that paint runs
-// beside the drawing at the top of the next cycle and the window's sleep lets it finish; the two
-// contend for the window's surface and the X connection, and what that costs depends on whether
-// the other processor is free. With overlap:0 each cycle waits for its paint before the next one
-// starts: the work alone, steadier from run to run.
+// does on a live machine.
 // BM_LiveCycleRealWindow: ten cycles with the real 999 ms window, the real readings and clock;
 // cpu_s_per_min is the figure that bench/process/compare-wmclock.sh measures for pmshell.
 // BM_LiveCycleSteps: the same, one step at a time, with the update thread's CPU time per step.
@@ -25,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -50,41 +47,14 @@ namespace {
 
 using panelbench::ProcessFigures;
 
-// Counts the clock window's paints, so that a cycle can wait for the one it asked for.
-struct PaintCount {
-  std::mutex mutex;
-  std::condition_variable changed;
-  unsigned long count = 0;
-};
-PaintCount& ClockPaints() {
-  static PaintCount paints;
-  return paints;
-}
+// The clock window's own paints: the shell thread's share of the clock, which the display's
+// requests alone cause.
+std::atomic<unsigned long> ClockPaints{0};
 PFNWP ClockProcedure = nullptr;
 
 MRESULT CountingClockProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  const MRESULT result = ClockProcedure(hwnd, msg, mp1, mp2);
-  if (msg == WM_PAINT) {
-    PaintCount& paints = ClockPaints();
-    std::lock_guard lock(paints.mutex);
-    ++paints.count;
-    paints.changed.notify_all();
-  }
-  return result;
-}
-
-unsigned long ClockPaintsSoFar() {
-  PaintCount& paints = ClockPaints();
-  std::lock_guard lock(paints.mutex);
-  return paints.count;
-}
-
-// False when no paint came within a second: the shell thread is stuck or the clock hidden.
-bool WaitForClockPaints(unsigned long count) {
-  PaintCount& paints = ClockPaints();
-  std::unique_lock lock(paints.mutex);
-  return paints.changed.wait_for(lock, std::chrono::seconds(1),
-                                 [&] { return paints.count >= count; });
+  if (msg == WM_PAINT) ClockPaints.fetch_add(1, std::memory_order_relaxed);
+  return ClockProcedure(hwnd, msg, mp1, mp2);
 }
 
 // The shell's side: the LaunchPad with the panel and the clock in its drawer, as the first attach
@@ -122,13 +92,14 @@ class ShellThread {
     StartUpAndCalibrate(panel);
     WinSubclassWindow(panel, &PanelWindowProc);
     CreateClockWindow(windows.drawer);
-    ClockProcedure = WinSubclassWindow(ClockWindow, &CountingClockProc);
+    const HWND clock = WinWindowFromID(windows.drawer, CLOCK_WINDOW_ID);
+    ClockProcedure = WinSubclassWindow(clock, &CountingClockProc);
     PrepareClockFont();
     PlacePanelInDrawer(windows.drawer);
     {
       std::lock_guard lock(mutex_);
       linuxTid_ = gettid();
-      failed_ = !panel || !ClockWindow;
+      failed_ = !panel || !clock;
       queue_ = queue;
       ready_.notify_all();
     }
@@ -167,8 +138,6 @@ class LiveDesktop {
 
  private:
   LiveDesktop() {
-    // Made first so that it goes last: the shell thread counts paints until it ends.
-    ClockPaints();
     // Drive letters given to mount points are remembered in the platform's home; the user's
     // own is left alone.
     std::string pattern = (std::filesystem::temp_directory_path() / "lumaris-live-XXXXXX").string();
@@ -221,7 +190,8 @@ class CycleMeter {
         before_(panelbench::ReadProcessFigures()),
         start_(std::chrono::steady_clock::now()),
         cpuBefore_(panelbench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)),
-        updateBefore_(panelbench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID)) {}
+        updateBefore_(panelbench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID)),
+        clockPaintsBefore_(ClockPaints.load(std::memory_order_relaxed)) {}
 
   void Report(benchmark::State& state, bool perMinute) const {
     // The clocks are read right at the ends of the cycles, so that reading /proc (which the
@@ -252,6 +222,9 @@ class CycleMeter {
     state.counters["x11_us"] = x11 / 1e3 / cycles;
     state.counters["other_us"] = other / 1e3 / cycles;
     state.counters["cs"] = switches / cycles;
+    state.counters["clock_paints"] =
+        static_cast<double>(ClockPaints.load(std::memory_order_relaxed) - clockPaintsBefore_) /
+        cycles;
     // Only cycles that sleep through their window run at the process's pace.
     if (perMinute) state.counters["cpu_s_per_min"] = cpu / wall * 60.0;
   }
@@ -263,6 +236,7 @@ class CycleMeter {
   std::chrono::steady_clock::time_point start_;
   double cpuBefore_;
   double updateBefore_;
+  unsigned long clockPaintsBefore_;
 };
 
 // The desktop, or null when there is none and the benchmark is skipped.
@@ -341,55 +315,34 @@ void PublishReadings(LONG cpuReading, StepClock* clock) {
   clock->Lap(kDrives);
 }
 
-// The clock paints asked for so far, and whether each came.
-unsigned long PaintsAskedFor = 0;
-bool PaintsCame = true;
-
-// A measuring window without a timed sleep: it only waits for the clock paint that the last
-// cycle asked for. The real window's sleep is where that paint finishes too, after it has run
-// beside the drawing at the top of the cycle. False keeps RunUpdateCycle from publishing its own
-// reading; the benchmark publishes instead.
-bool PaintWindow() {
-  PaintsCame = WaitForClockPaints(PaintsAskedFor) && PaintsCame;
+// A measuring window of no length. False keeps RunUpdateCycle from publishing its own reading;
+// the benchmark publishes instead.
+bool NoWindow() {
   return false;
 }
 
 void BM_LiveCycleBackToBack(benchmark::State& state) {
   LiveDesktop* desktop = DesktopFor(state);
   if (desktop == nullptr) return;
-  const bool overlap = state.range(0) != 0;
   DATETIME now;
   DosGetDateTime(&now);
   unsigned long cycle = 0;
   StepClock untimed(false);
   auto runCycle = [&] {
-    RunUpdateCycle(&PaintWindow);
+    RunUpdateCycle(&NoWindow);
     // The lamps advance however fast the cycles follow each other.
     PublishReadings(kLoadReadings[++cycle % 2], &untimed);
-    PaintsAskedFor = ClockPaintsSoFar() + 1;
     DrawClockAt(now);
     NextSecond(&now);
-    if (!overlap) PaintWindow();
   };
   // The first cycles draw everything once.
   for (int i = 0; i < 3; ++i) runCycle();
 
   const CycleMeter meter(desktop->shellTid());
   for (auto _ : state) runCycle();
-  // The last cycle's paint belongs to it.
-  PaintWindow();
-  if (!PaintsCame) {
-    state.SkipWithError("the shell thread did not paint the clock");
-    return;
-  }
   meter.Report(state, false);
 }
-BENCHMARK(BM_LiveCycleBackToBack)
-    ->ArgName("overlap")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LiveCycleBackToBack)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The update thread's own window: a timed wait on a condition that nothing signals here.
 bool WaitOutWindow() {
@@ -406,7 +359,6 @@ void BM_LiveCycleRealWindow(benchmark::State& state) {
   // A cycle that lets the first full redraw and the expose paints pass.
   RunUpdateCycle(&WaitOutWindow);
 
-  const unsigned long painted = ClockPaintsSoFar();
   const CycleMeter meter(desktop->shellTid());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -414,8 +366,6 @@ void BM_LiveCycleRealWindow(benchmark::State& state) {
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  // The last cycle's paint belongs to it.
-  WaitForClockPaints(painted + state.iterations());
   meter.Report(state, true);
 }
 BENCHMARK(BM_LiveCycleRealWindow)
@@ -432,7 +382,6 @@ void BM_LiveCycleSteps(benchmark::State& state) {
   if (desktop == nullptr) return;
   RunUpdateCycle(&WaitOutWindow);
 
-  const unsigned long painted = ClockPaintsSoFar();
   StepClock clock(true);
   const CycleMeter meter(desktop->shellTid());
   for (auto _ : state) {
@@ -457,7 +406,6 @@ void BM_LiveCycleSteps(benchmark::State& state) {
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  WaitForClockPaints(painted + state.iterations());
   meter.Report(state, true);
   for (int step = 0; step < kStepCount; ++step) {
     state.counters[kStepNames[step]] =

@@ -5,7 +5,7 @@
 // What it leaves out, so that its figure is far below what the process spends per cycle: it runs
 // on the headless display (nothing is put on a screen) and the simulated machine with a frozen
 // clock and a fixed load reading, so nothing is ever drawn (no load text, no seconds lamp, no
-// paint of the clock window, which has no shell thread to wake), and the cycles run hot, without
+// copy of the clock to its window), and the cycles run hot, without
 // the sleep after which the caches are cold. live_cycle_bench.cpp measures the cycle as the
 // process runs it.
 #include <benchmark/benchmark.h>

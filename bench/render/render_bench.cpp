@@ -53,7 +53,8 @@ HWND SetUpDrawer() {
                   PanelLayout.PanelRect.yTop + 1, SWP_MOVE | SWP_SIZE);
   CreateClockWindow(drawer);
   PrepareClockFont();
-  WinSetWindowPos(ClockWindow, NULLHANDLE, 8, 8, 0, 0, SWP_MOVE | SWP_SHOW);
+  WinSetWindowPos(WinWindowFromID(drawer, CLOCK_WINDOW_ID), NULLHANDLE, 8, 8, 0, 0,
+                  SWP_MOVE | SWP_SHOW);
   Settings.flags = SHOW_CLOCK | SHOW_SECONDS;
   pmhost::ProcessPendingMessages();
   return panel;

@@ -92,7 +92,6 @@ TEST_F(AnimationThreadTest, TheClockDrawnAfterAClickShowsTheBackground) {
   DATETIME now{};
   now.hours = 12;
   now.minutes = 7;
-  LastMinuteSeen = now.minutes;  // no minute's look at the mailbox: only the clock is drawn
   std::thread update([now] {
     // Until a whole clock has been drawn after the notice ended.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -19,6 +19,7 @@
 #include "mail/mail.h"
 #include "mail/mail_animation.h"
 #include "pm/win.h"
+#include "render/clock_state.h"
 #include "render/drawer_fixture.h"
 #include "render/render.h"
 #include "settings/library_files.h"

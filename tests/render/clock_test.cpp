@@ -51,6 +51,15 @@ class ClockTest : public DrawerTest {
     GpiSetBitmapBits(ClockMemoryPS, 0, CLOCK_SIZE, pixels.data(), &ClockBitmapHeader);
   }
   static long ScreenPel(LONG x, LONG y) { return pmhost::ReadPel(ClockWindow, x, y); }
+  // Pels of the clock window that differ from the bitmap.
+  static int PelsUnlikeTheBitmap() {
+    const Picture p = Bitmap();
+    int different = 0;
+    for (LONG y = 0; y < CLOCK_SIZE; ++y) {
+      for (LONG x = 0; x < CLOCK_SIZE; ++x) different += ScreenPel(x, y) != PelOf(p, x, y);
+    }
+    return different;
+  }
 
   static RECTL Inner(int square) {
     const RECTL& r = SecondsSquares[square];
@@ -178,13 +187,44 @@ TEST_F(ClockTest, ClockWindowShowsTheBitmap) {
   DrawClockAt(At(12, 7, 30));
   // The window is updated at once, without waiting for the message loop.
   DrawClockAt(At(12, 7, 31));
-  const Picture p = Bitmap();
-  int different = 0;
-  for (LONG y = 0; y < CLOCK_SIZE; ++y) {
-    for (LONG x = 0; x < CLOCK_SIZE; ++x) different += ScreenPel(x, y) != PelOf(p, x, y);
-  }
-  EXPECT_EQ(different, 0);
+  EXPECT_EQ(PelsUnlikeTheBitmap(), 0);
   EXPECT_EQ(ScreenPel(2, 59), RED);
+}
+
+// The window's own paint copies the bitmap whenever the window shows again: at a new place, or
+// hidden and shown (the drawer closed and opened). The pels spoiled first stand for whatever the
+// screen held there.
+TEST_F(ClockTest, AMovedOrReshownWindowIsPaintedFromTheBitmap) {
+  const struct {
+    const char* name;
+    void (*change)();
+  } cases[] = {
+      {"moved",
+       [] {
+         WinSetWindowPos(ClockWindow, NULLHANDLE, CLOCK_AT.x + 70, CLOCK_AT.y, 0, 0, SWP_MOVE);
+       }},
+      {"hidden and shown",
+       [] {
+         WinShowWindow(ClockWindow, FALSE);
+         WinShowWindow(ClockWindow, TRUE);
+       }},
+  };
+  DrawClockAt(At(12, 7, 30));
+  DrawClockAt(At(12, 7, 31));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pmhost::ProcessPendingMessages();
+    const HPS hps = WinGetPS(ClockWindow);
+    const RECTL all{0, 0, CLOCK_SIZE, CLOCK_SIZE};
+    WinFillRect(hps, &all, CLR_BLACK);
+    WinReleasePS(hps);
+    ASSERT_EQ(ScreenPel(2, 59), BLACK);
+
+    c.change();
+    pmhost::ProcessPendingMessages();
+    EXPECT_EQ(PelsUnlikeTheBitmap(), 0);
+    EXPECT_EQ(ScreenPel(2, 59), RED);
+  }
 }
 
 // Off, or with a mail notice showing: no drawing into the bitmap and no repaint of the window,

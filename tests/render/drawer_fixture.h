@@ -13,6 +13,7 @@
 #include "panel/panel.h"
 #include "pm/testing_hooks.h"
 #include "pm/win.h"
+#include "render/clock_state.h"
 #include "render/render.h"
 #include "settings/settings.h"
 #include "tests/pm/quiet_window.h"

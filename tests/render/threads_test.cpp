@@ -1,9 +1,12 @@
 // Drawing from the update thread while the windows' own thread paints them: the clock's bitmap
 // is drawn on one thread and copied on the other, and the gauges are drawn through WinGetPS
-// while WM_PAINT redraws them in full.
+// while WM_PAINT redraws them in full. And the clock shown by the thread that draws it while the
+// windows' thread is held where it handles nothing.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "drawer_fixture.h"
@@ -88,6 +91,78 @@ TEST_F(RenderThreadsTest, GaugesDrawnOnTheUpdateThreadBesidePaints) {
   const RECTL& second = PanelLayout.CpuBars[1].bar;
   EXPECT_EQ(Pel(lowest.xLeft, lowest.yBottom), DARK_RED);
   EXPECT_EQ(Pel(second.xLeft, second.yBottom), PALE_GRAY);
+}
+
+// The drawer and the clock window owned by a thread of their own, which shows them, paints them
+// once, and is then held where it handles no message at all until it is let go; then it tears
+// them down.
+class HeldWindowsThread {
+ public:
+  HeldWindowsThread() : thread_([this] { Run(); }) {}
+  ~HeldWindowsThread() {
+    release_.set_value();
+    thread_.join();
+  }
+
+  // False when the windows were not made within the deadline.
+  bool WaitUntilHeld() {
+    return made_.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  }
+
+ private:
+  void Run() {
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    const HWND drawer =
+        WinCreateWindow(HWND_DESKTOP, "RenderTestWindow", "", WS_VISIBLE, 0, 0, DRAWER_WIDTH,
+                        DRAWER_HEIGHT, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    CreateClockWindow(drawer);
+    PrepareClockFont();
+    WinSetWindowPos(ClockWindow, NULLHANDLE, CLOCK_AT.x, CLOCK_AT.y, 0, 0, SWP_MOVE | SWP_SHOW);
+    pmhost::ProcessPendingMessages();
+    std::future<void> released = release_.get_future();
+    made_.set_value();
+    released.wait_for(std::chrono::seconds(60));
+    DestroyClockBitmap();
+    WinDestroyWindow(drawer);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  }
+
+  std::promise<void> made_;
+  std::promise<void> release_;
+  std::thread thread_;
+};
+
+class HeldOwnerTest : public DrawerTest {};
+
+// No message, no paint and no wake of the windows' thread is needed for the clock's change of
+// each second to reach the screen: the thread that draws it copies it there.
+TEST_F(HeldOwnerTest, TheDrawingThreadShowsTheClockWhileTheWindowsThreadIsHeld) {
+  Settings.flags = SHOW_CLOCK | SHOW_SECONDS;
+  HeldWindowsThread owner;
+  ASSERT_TRUE(owner.WaitUntilHeld());
+  ASSERT_EQ(pmhost::ReadPel(ClockWindow, 2, 59), PALE_GRAY) << "the picture before any drawing";
+
+  const struct {
+    int seconds;
+    long firstLamp;  // square 0, the units' first
+    long tensLamp;   // square 9, the tens' first
+  } steps[] = {
+      {9, DARK_RED, DARK_RED},  // a new minute: the whole clock, every lamp out
+      {9, RED, DARK_RED},       // 9 s: the units' lamps light
+      {10, DARK_RED, RED},      // 10 s: they go out and the first tens' lamp lights
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.seconds);
+    DATETIME now{};
+    now.hours = 12;
+    now.minutes = 7;
+    now.seconds = static_cast<UCHAR>(step.seconds);
+    DrawClockAt(now);
+    EXPECT_EQ(pmhost::ReadPel(ClockWindow, 2, 59), step.firstLamp);
+    EXPECT_EQ(pmhost::ReadPel(ClockWindow, 58, 59), step.tensLamp);
+  }
 }
 
 }  // namespace
