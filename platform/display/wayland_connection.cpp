@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "relative-pointer-unstable-v1-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
@@ -118,6 +119,7 @@ WaylandConnection::~WaylandConnection() {
   }
   if (outputManager_ != nullptr) zxdg_output_manager_v1_destroy(outputManager_);
   if (dataDevices != nullptr) wl_data_device_manager_destroy(dataDevices);
+  if (relativePointers != nullptr) zwp_relative_pointer_manager_v1_destroy(relativePointers);
   if (decorations != nullptr) zxdg_decoration_manager_v1_destroy(decorations);
   if (wmBase != nullptr) xdg_wm_base_destroy(wmBase);
   if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
@@ -150,6 +152,9 @@ void WaylandConnection::Global(void* data, wl_registry* registry, std::uint32_t 
   } else if (which == wl_data_device_manager_interface.name) {
     c->dataDevices =
         Bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, 3);
+  } else if (which == zwp_relative_pointer_manager_v1_interface.name) {
+    c->relativePointers = Bind<zwp_relative_pointer_manager_v1>(
+        registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
   } else if (which == wl_seat_interface.name) {
     if (c->seatName == 0) {
       c->seatName = name;

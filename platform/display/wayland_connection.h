@@ -18,6 +18,7 @@ struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct zwp_relative_pointer_manager_v1;
 
 namespace pmhost {
 
@@ -50,6 +51,8 @@ class WaylandConnection {
   xdg_wm_base* wmBase = nullptr;
   zxdg_decoration_manager_v1* decorations = nullptr;  // null: the compositor decorates as it likes
   wl_data_device_manager* dataDevices = nullptr;
+  // Null when not offered: a drag then follows the pointer's place on the window.
+  zwp_relative_pointer_manager_v1* relativePointers = nullptr;
   // The first seat, bound by the driver with its own listener.
   std::uint32_t seatName = 0, seatVersion = 0;
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "display/wayland_connection.h"
 #include "display/wayland_keyboard.h"
 #include "display/wayland_window.h"
+#include "relative-pointer-unstable-v1-client.h"
 
 namespace pmhost {
 namespace {
@@ -77,6 +79,7 @@ class WaylandDisplay final : public DisplayDriver {
     std::lock_guard<std::mutex> wlGuard(connectionLock_);
     windows_.clear();
     clipboard_.reset();
+    if (relativePointer_ != nullptr) zwp_relative_pointer_v1_destroy(relativePointer_);
     if (pointer_ != nullptr) wl_pointer_release(pointer_);
     if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
     if (seat_ != nullptr) wl_seat_release(seat_);
@@ -209,7 +212,26 @@ class WaylandDisplay final : public DisplayDriver {
     wl_seat_add_listener(seat_, &listener, this);
   }
 
+  // A device that goes takes the seat's capability along; a new one brings it back, and only a
+  // pointer or keyboard asked for anew gets its events.
   void SeatCapabilities(std::uint32_t caps) {
+    if (!(caps & WL_SEAT_CAPABILITY_POINTER) && pointer_ != nullptr) {
+      if (relativePointer_ != nullptr) zwp_relative_pointer_v1_destroy(relativePointer_);
+      wl_pointer_release(pointer_);
+      relativePointer_ = nullptr;
+      pointer_ = nullptr;
+      pointerSurface_ = nullptr;
+      buttonsDown_ = 0;
+    }
+    if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && keyboard_ != nullptr) {
+      StopRepeat();
+      if (WaylandWindow* w = WindowOf(keyboardSurface_)) {
+        input_.push_back(InputEvent{InputEvent::kFocus, w->hwnd(), 0, false});
+      }
+      wl_keyboard_release(keyboard_);
+      keyboard_ = nullptr;
+      keyboardSurface_ = nullptr;
+    }
     if ((caps & WL_SEAT_CAPABILITY_POINTER) && pointer_ == nullptr) {
       pointer_ = wl_seat_get_pointer(seat_);
       static const wl_pointer_listener listener{
@@ -224,6 +246,12 @@ class WaylandDisplay final : public DisplayDriver {
           .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
           .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {}};
       wl_pointer_add_listener(pointer_, &listener, this);
+      if (c_->relativePointers != nullptr) {
+        relativePointer_ =
+            zwp_relative_pointer_manager_v1_get_relative_pointer(c_->relativePointers, pointer_);
+        static const zwp_relative_pointer_v1_listener relativeListener{RelativeMotion};
+        zwp_relative_pointer_v1_add_listener(relativePointer_, &relativeListener, this);
+      }
     }
     if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && keyboard_ == nullptr) {
       keyboard_ = wl_seat_get_keyboard(seat_);
@@ -282,11 +310,33 @@ class WaylandDisplay final : public DisplayDriver {
     d->pointerX_ = sx;
     d->pointerY_ = sy;
     WaylandWindow* w = d->WindowOf(d->pointerSurface_);
-    // Only a held button's moves matter (a drag); a run of them becomes the last one.
+    // Only a held button's moves matter (a drag). Where relative motion is offered it tells
+    // them: compositors differ in where a window that moved during a drag is taken to be.
+    if (w == nullptr || d->buttonsDown_ == 0 || d->relativePointer_ != nullptr) return;
+    d->Moved(w, w->Desktop(sx, sy), time);
+  }
+
+  // Relative motion while a button is held moves the pointer from where it was pressed, in
+  // desktop pels (y up).
+  static void RelativeMotion(void* data, zwp_relative_pointer_v1*, std::uint32_t usHigh,
+                             std::uint32_t usLow, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+                             wl_fixed_t) {
+    auto* d = static_cast<WaylandDisplay*>(data);
+    WaylandWindow* w = d->WindowOf(d->pointerSurface_);
     if (w == nullptr || d->buttonsDown_ == 0) return;
-    if (!d->input_.empty() && d->input_.back().kind == InputEvent::kMotion) d->input_.pop_back();
-    POINTL at = w->Desktop(sx, sy);
-    d->input_.push_back(InputEvent{InputEvent::kMotion, w->hwnd(), 0, false, at.x, at.y, time});
+    d->dragX_ += wl_fixed_to_double(dx);
+    d->dragY_ -= wl_fixed_to_double(dy);
+    std::uint64_t us = (static_cast<std::uint64_t>(usHigh) << 32) | usLow;
+    d->Moved(w,
+             POINTL{static_cast<LONG>(std::lround(d->dragX_)),
+                    static_cast<LONG>(std::lround(d->dragY_))},
+             static_cast<std::uint32_t>(us / 1000));
+  }
+
+  // A run of moves becomes the last one.
+  void Moved(WaylandWindow* w, POINTL at, std::uint32_t time) {
+    if (!input_.empty() && input_.back().kind == InputEvent::kMotion) input_.pop_back();
+    input_.push_back(InputEvent{InputEvent::kMotion, w->hwnd(), 0, false, at.x, at.y, time});
   }
 
   static void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time,
@@ -298,7 +348,13 @@ class WaylandDisplay final : public DisplayDriver {
     // The left and right buttons are the platform's buttons 1 and 2.
     int which = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 2 : 0;
     WaylandWindow* w = d->WindowOf(d->pointerSurface_);
-    if (which == 0 || w == nullptr) return;
+    if (w == nullptr) return;
+    if (down && d->buttonsDown_ == 1) {
+      POINTL start = w->Desktop(d->pointerX_, d->pointerY_);
+      d->dragX_ = start.x;
+      d->dragY_ = start.y;
+    }
+    if (which == 0) return;
     POINTL at = w->Pels(d->pointerX_, d->pointerY_);
     d->input_.push_back(InputEvent{InputEvent::kButton, w->hwnd(), which, down, at.x, at.y, time});
   }
@@ -578,12 +634,14 @@ class WaylandDisplay final : public DisplayDriver {
   std::unique_ptr<WaylandClipboard> clipboard_;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
+  zwp_relative_pointer_v1* relativePointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
   WaylandKeyboard keys_;
   wl_surface* pointerSurface_ = nullptr;
   wl_surface* keyboardSurface_ = nullptr;
   wl_fixed_t pointerX_ = 0, pointerY_ = 0;
   int buttonsDown_ = 0;
+  double dragX_ = 0, dragY_ = 0;   // desktop pels of the pointer while a button is held
   std::uint32_t inputSerial_ = 0;  // the latest input's, for offering the clipboard
   std::uint32_t repeatKey_ = 0;
   std::uint32_t repeatTime_ = 0;

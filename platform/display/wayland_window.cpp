@@ -49,8 +49,7 @@ void WaylandWindow::Update(const WaylandWindowWish& wish, bool top, bool outputs
   if (layer_ != nullptr) {
     if (top != top_ && c_->layerShellVersion >= 2) {
       top_ = top;
-      zwlr_layer_surface_v1_set_layer(
-          layer_, top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+      zwlr_layer_surface_v1_set_layer(layer_, LayerOf(top));
       commitWanted_ = true;
     }
     if (!SameArea(wish.place, committed_) || outputsChanged) {
@@ -86,9 +85,9 @@ void WaylandWindow::CreateRole(const WaylandWindowWish& wish, bool top,
   committed_ = eventOrigin_ = wish.place;
   if (wish.panel) {
     top_ = top;
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(
-        c_->layerShell, surface_, output->output,
-        top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, kAppId);
+    popup_ = wish.takesKeyboard;
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(c_->layerShell, surface_, output->output,
+                                                   LayerOf(top), kAppId);
     static const zwlr_layer_surface_v1_listener listener{LayerConfigure, LayerClosed};
     zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
     zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(wish.place.cx),
@@ -126,6 +125,13 @@ void WaylandWindow::CreateRole(const WaylandWindowWish& wish, bool top,
   }
   // The first commit carries no buffer: the compositor answers with a configure.
   wl_surface_commit(surface_);
+}
+
+// A popup (the menu) opens over the pad and drawer, so it takes the layer above theirs: within
+// one layer the stacking is the compositor's choice.
+std::uint32_t WaylandWindow::LayerOf(bool top) const {
+  if (popup_) return ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
+  return top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
 }
 
 void WaylandWindow::DestroyRole() {

@@ -1,9 +1,9 @@
 // One top-level window of the platform on a Wayland compositor. The LaunchPad's windows (the
 // undecorated ones) are layer surfaces anchored to the bottom-left corner of the output that
 // holds them, placed by margins, on the top layer while they float above other windows and on
-// the bottom layer otherwise; every other window is an xdg toplevel that the compositor places
-// and decorates. A hidden window has no surface at all: showing it makes a new one, so that
-// hiding and showing never depend on a role's unmapping rules.
+// the bottom layer otherwise (the menu on the overlay layer, over them); every other window is an
+// xdg toplevel that the compositor places and decorates. A hidden window has no surface at all:
+// showing it makes a new one, so that hiding and showing never depend on a role's unmapping rules.
 //
 // Used by the display thread, or a thread holding the driver's connection lock. Events about
 // the window only set flags here; the driver turns them into input after the dispatch.
@@ -71,6 +71,7 @@ class WaylandWindow {
   void SetMargins(const TopLevelPlace& place, const WaylandOutput& output);
   void FixToplevelSize(LONG cx, LONG cy);
   void MoveCommitted();
+  std::uint32_t LayerOf(bool top) const;
 
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
                              std::uint32_t width, std::uint32_t height);
@@ -96,6 +97,7 @@ class WaylandWindow {
   bool drawAll_ = false;
   bool commitWanted_ = false;
   bool top_ = true;
+  bool popup_ = false;
   std::uint32_t outputName_ = 0;
   int scale_ = 1;
   // Where the compositor was last told the window is, and where the window was when it sent
