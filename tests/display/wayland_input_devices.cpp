@@ -65,6 +65,16 @@ bool SendKeymap(zwp_virtual_keyboard_v1* keyboard) {
   return sent;
 }
 
+// Everything released before the end, so that a leak checker finds nothing left.
+int Disconnect(wl_display* display, wl_registry* registry, const Globals& g, int status) {
+  if (g.pointers != nullptr) zwlr_virtual_pointer_manager_v1_destroy(g.pointers);
+  if (g.keyboards != nullptr) zwp_virtual_keyboard_manager_v1_destroy(g.keyboards);
+  if (g.seat != nullptr) wl_seat_destroy(g.seat);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,11 +85,12 @@ int main(int argc, char** argv) {
   }
   Globals g;
   static const wl_registry_listener listener{Global, GlobalRemove};
-  wl_registry_add_listener(wl_display_get_registry(display), &listener, &g);
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &g);
   wl_display_roundtrip(display);
   if (g.seat == nullptr || g.pointers == nullptr || g.keyboards == nullptr) {
     std::fprintf(stderr, "wayland_input_devices: the compositor offers no virtual devices\n");
-    return 1;
+    return Disconnect(display, registry, g, 1);
   }
   zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
@@ -93,18 +104,20 @@ int main(int argc, char** argv) {
     int ok = wl_display_roundtrip(display) >= 0;
     zwlr_virtual_pointer_v1_destroy(pointer);
     wl_display_roundtrip(display);
-    return ok ? 0 : 1;
+    return Disconnect(display, registry, g, ok ? 0 : 1);
   }
   zwp_virtual_keyboard_v1* keyboard =
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
   if (!SendKeymap(keyboard) || wl_display_roundtrip(display) < 0) {
     std::fprintf(stderr, "wayland_input_devices: the devices were refused\n");
-    return 1;
+    return Disconnect(display, registry, g, 1);
   }
   std::printf("ready\n");
   std::fflush(stdout);
   // Until the test ends it (SIGTERM) or the compositor ends.
   while (wl_display_dispatch(display) >= 0) {
   }
-  return 0;
+  zwlr_virtual_pointer_v1_destroy(pointer);
+  zwp_virtual_keyboard_v1_destroy(keyboard);
+  return Disconnect(display, registry, g, 0);
 }
