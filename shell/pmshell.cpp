@@ -10,6 +10,7 @@
 
 #include "kernel/doscalls.h"
 #include "pm/win.h"
+#include "shell/display_choice.h"
 #include "shell/launchpad_class.h"
 #include "shell/launchpad_windows.h"
 #include "shell/panel_figures.h"
@@ -23,19 +24,6 @@ namespace {
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "pmshell: %s\n", message.c_str());
-}
-
-pmhost::DisplayKind ChooseDisplay(bool headless) {
-  const char* display = std::getenv("DISPLAY");
-  if (headless || !display || !*display) {
-    return pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
-  }
-  std::string error;
-  pmhost::DisplayKind kind = pmhost::StartDisplay(pmhost::DisplayKind::kX11, &error);
-  if (kind != pmhost::DisplayKind::kX11) {
-    Complain("no X display (" + error + "); running headless");
-  }
-  return kind;
 }
 
 // The shell's end, in the order that lets the class finish its work: the picture is taken while
@@ -102,7 +90,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   SOM_TraceLevel = options->traceLevel;
-  ChooseDisplay(options->headless);
+  std::optional<shell::DisplayChoice> displays =
+      shell::ChooseDisplays(options->headless, std::getenv("PMSHELL_DISPLAY"),
+                            std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), &error);
+  std::string notice;
+  if (!displays || !shell::StartChosenDisplay(*displays, &error, &notice)) {
+    Complain(error);
+    return 2;
+  }
+  if (!notice.empty()) Complain(notice);
 
   HAB hab = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(hab, 0);

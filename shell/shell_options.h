@@ -42,7 +42,8 @@ inline constexpr const char* kHelp =
     "  --version           show the version\n"
     "\n"
     "Environment: PMSHELL_HOME (default ~/.config/pmshell), PMSHELL_MACHINE, PMSHELL_SCALE,\n"
-    "PMSHELL_JOURNAL, DISPLAY. See pmshell(1).\n";
+    "PMSHELL_JOURNAL, PMSHELL_DISPLAY (wayland, x11 or headless), WAYLAND_DISPLAY, DISPLAY.\n"
+    "See pmshell(1).\n";
 
 // The options, or nothing with *error naming the argument at fault.
 std::optional<ShellOptions> ParseShellOptions(int argc, const char* const* argv,

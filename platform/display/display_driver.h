@@ -78,5 +78,7 @@ class DisplayDriver {
 std::unique_ptr<DisplayDriver> CreateHeadlessDisplay(InputSink* sink);
 // Null when the X server cannot be reached; *error says why.
 std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* error);
+// Null when the compositor cannot be reached or offers no layer shell; *error says why.
+std::unique_ptr<DisplayDriver> CreateWaylandDisplay(InputSink* sink, std::string* error);
 
 }  // namespace pmhost

@@ -9,18 +9,17 @@
 // drew. That thread never waits for the display thread: when the connection is busy the flush
 // is left to the display thread instead.
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "display/display_thread.h"
 #include "display/x11_clipboard.h"
 #include "display/x11_keyboard.h"
 #include "display/x11_monitors.h"
@@ -42,107 +41,105 @@ struct Entry {
 
 class X11Display final : public DisplayDriver {
  public:
-  X11Display(std::unique_ptr<X11Output> out, InputSink* sink)
-      : out_(std::move(out)), sink_(sink), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  X11Display(std::unique_ptr<X11Output> out, InputSink* sink) : out_(std::move(out)), sink_(sink) {
     screenWidth_ = out_->ScreenWidth();
     screenHeight_ = out_->ScreenHeight();
     clipboard_ = std::make_unique<X11Clipboard>(out_->display(), [this] {
-      std::lock_guard<std::mutex> guard(lock_);
-      Request();
+      std::lock_guard<std::mutex> guard(t_.lock);
+      t_.Request();
     });
-    out_->SetLostCallback([this] { Wake(); });
+    out_->SetLostCallback([this] { t_.Wake(); });
     thread_ = std::thread([this] { Run(); });
   }
 
   ~X11Display() override {
     {
-      std::lock_guard<std::mutex> guard(lock_);
-      stop_ = true;
+      std::lock_guard<std::mutex> guard(t_.lock);
+      t_.stop = true;
     }
-    Wake();
+    t_.Wake();
     thread_.join();
     {
       std::lock_guard<std::mutex> xGuard(xLock_);
       if (out_->lost()) clipboard_->Abandon();
       clipboard_.reset();
     }
-    close(wakeFd_);
   }
 
   void AddTopLevel(HWND window, std::shared_ptr<Surface> surface, const TopLevelPlace& place,
                    const std::string& title) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     Entry& e = entries_[window.value];
     e = Entry{};
     e.surface = std::move(surface);
     e.place = place;
     e.title = title;
     e.created = true;
-    Request();
+    t_.Request();
   }
 
   void RemoveTopLevel(HWND window) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     auto it = entries_.find(window.value);
     if (it == entries_.end()) return;
     it->second.removed = true;
     it->second.surface.reset();
-    Request();
+    t_.Request();
   }
 
   void PlaceTopLevel(HWND window, std::shared_ptr<Surface> surface,
                      const TopLevelPlace& place) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     auto it = entries_.find(window.value);
     if (it == entries_.end() || it->second.removed) return;
     it->second.surface = std::move(surface);
     it->second.place = place;
     it->second.placeChanged = true;
     it->second.showAll = true;
-    Request();
+    t_.Request();
   }
 
   void SetTitle(HWND window, const std::string& title) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     auto it = entries_.find(window.value);
     if (it == entries_.end()) return;
     it->second.title = title;
     it->second.titleChanged = true;
-    Request();
+    t_.Request();
   }
 
   void SetUndecorated(HWND window, bool undecorated) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     auto it = entries_.find(window.value);
     if (it == entries_.end()) return;
     it->second.undecorated = undecorated;
     it->second.decorChanged = true;
-    Request();
+    t_.Request();
   }
 
   void SetAbove(HWND window, bool above) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     auto it = entries_.find(window.value);
     if (it == entries_.end()) return;
     it->second.above = above;
     it->second.aboveChanged = true;
-    Request();
+    t_.Request();
   }
 
   void SurfaceChanged(HWND window) override {
     if (!xLock_.try_lock()) {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<std::mutex> guard(t_.lock);
       if (releaserFlushing_) {
         handedOver_.push_back(window.value);  // flushed before that thread lets go
       } else {
-        Request();  // the display thread has the connection; its pass flushes
+        t_.Request();  // the display thread has the connection; its pass flushes
       }
       return;
     }
     std::lock_guard<std::mutex> xGuard(xLock_, std::adopt_lock);
     if (out_->lost()) return;
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<std::mutex> guard(t_.lock);
       releaserFlushing_ = true;
     }
     std::vector<std::uint32_t> windows{window.value};
@@ -162,23 +159,19 @@ class X11Display final : public DisplayDriver {
       // The thread stays the releaser while it writes, so that paints released meanwhile are
       // handed to it rather than waking the display thread.
       if (put) XFlush(out_->display());
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<std::mutex> guard(t_.lock);
       windows.swap(handedOver_);
       if (windows.empty()) {
         releaserFlushing_ = false;
         // Flushing may have read events off the connection, which poll() would no longer see.
-        if (missed || XQLength(out_->display()) > 0) Request();
+        if (missed || XQLength(out_->display()) > 0) t_.Request();
         return;
       }
     }
   }
 
   void Settle() override {
-    std::unique_lock<std::mutex> guard(lock_);
-    std::uint64_t wanted = ++requested_;
-    syncWanted_ = wanted;
-    Wake();
-    settled_.wait(guard, [&] { return done_ >= wanted || stop_ || out_->lost(); });
+    t_.WaitForPass([this] { return out_->lost(); });
   }
 
   std::vector<RECTL> Monitors() override {
@@ -211,7 +204,7 @@ class X11Display final : public DisplayDriver {
   // Moves the windows that other threads handed to the releasing thread into `windows`; false
   // when there were none.
   bool TakeHandedOver(std::vector<std::uint32_t>* windows) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(t_.lock);
     windows->swap(handedOver_);
     return !windows->empty();
   }
@@ -222,36 +215,26 @@ class X11Display final : public DisplayDriver {
     return s.mapped && s.surface && out_->Flush(s.x, s.surface.get(), all);
   }
 
-  // Caller holds lock_.
-  void Request() {
-    ++requested_;
-    Wake();
-  }
-
-  void Wake() {
-    std::uint64_t one = 1;
-    ssize_t n = write(wakeFd_, &one, sizeof one);
-    (void)n;  // a full counter already means "wake up"
-  }
-
   void Run() {
     pthread_setname_np(pthread_self(), "pmshell-x11");  // for per-thread figures
     ::Display* dpy = out_->display();
-    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {t_.wakeFd(), POLLIN, 0}};
     bool readable = true;  // at start, whatever opening the connection left behind
     std::vector<InputEvent> input;
     for (;;) {
       std::uint64_t seen;
       bool sync;
       {
-        std::unique_lock<std::mutex> guard(lock_);
-        if (stop_) break;
+        std::unique_lock<std::mutex> guard(t_.lock);
+        if (t_.stop) break;
         if (out_->lost()) {
-          RunWithoutServer(guard);
+          // Every window's owner is told once, so the program can end in order (the windows'
+          // classes save their work).
+          t_.ServeUntilStopped(guard, [this] { sink_->DisplayLost(); });
           break;
         }
-        seen = requested_;
-        sync = syncWanted_ > done_;
+        seen = t_.requested;
+        sync = t_.syncWanted > t_.done;
       }
       bool eventsLeft;
       {
@@ -277,10 +260,9 @@ class X11Display final : public DisplayDriver {
       for (const InputEvent& e : input) Deliver(e);
       input.clear();
       {
-        std::lock_guard<std::mutex> guard(lock_);
-        done_ = seen;
-        settled_.notify_all();
-        if (requested_ != seen) {  // more came in meanwhile
+        std::lock_guard<std::mutex> guard(t_.lock);
+        t_.PassDone(seen);
+        if (t_.requested != seen) {  // more came in meanwhile
           readable = false;
           continue;
         }
@@ -292,11 +274,7 @@ class X11Display final : public DisplayDriver {
       poll(fds, 2, -1);
       readable = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
       if (readable && ServerHungUp(fds[0].fd)) out_->MarkLost();
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count;
-        ssize_t n = read(wakeFd_, &count, sizeof count);
-        (void)n;
-      }
+      if (fds[1].revents & POLLIN) t_.DrainWake();
     }
     std::lock_guard<std::mutex> xGuard(xLock_);
     if (!out_->lost()) {
@@ -314,30 +292,10 @@ class X11Display final : public DisplayDriver {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
   }
 
-  // The server is gone: every window's owner is told once, so the program can end in order
-  // (the windows' classes save their work), and the thread only answers Settle() until the
-  // driver ends. Called and returns with lock_ held.
-  void RunWithoutServer(std::unique_lock<std::mutex>& guard) {
-    guard.unlock();
-    sink_->DisplayLost();
-    guard.lock();
-    pollfd wake{wakeFd_, POLLIN, 0};
-    while (!stop_) {
-      done_ = requested_;
-      settled_.notify_all();
-      guard.unlock();
-      poll(&wake, 1, -1);
-      std::uint64_t count;
-      ssize_t n = read(wakeFd_, &count, sizeof count);
-      (void)n;
-      guard.lock();
-    }
-  }
-
   void ApplyRequests() {
     std::map<std::uint32_t, Entry> work;
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<std::mutex> guard(t_.lock);
       for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
         work[it->first] = e;
@@ -481,22 +439,17 @@ class X11Display final : public DisplayDriver {
 
   std::unique_ptr<X11Output> out_;
   InputSink* sink_;
-  int wakeFd_;
   LONG screenWidth_ = 0, screenHeight_ = 0;
   std::thread thread_;
 
-  std::mutex lock_;  // guards the fields below; never held while X or a surface is used
-  std::condition_variable settled_;
+  DisplayThreadState t_;  // its lock also guards the fields below
   std::map<std::uint32_t, Entry> entries_;
-  std::uint64_t requested_ = 0, done_ = 0;
-  std::uint64_t syncWanted_ = 0;  // the latest request a Settle() waits for
-  bool stop_ = false;
   // A thread releasing a paint holds the connection and flushes the windows others hand over.
   bool releaserFlushing_ = false;
   std::vector<std::uint32_t> handedOver_;
 
   // Guards the X connection and the fields below. Taken before a surface's lock and never
-  // while lock_ is held; a thread releasing a paint only tries it and never waits for it.
+  // while t_.lock is held; a thread releasing a paint only tries it and never waits for it.
   std::mutex xLock_;
   std::map<std::uint32_t, Shown> shown_;
   std::map<::Window, std::uint32_t> byXid_;

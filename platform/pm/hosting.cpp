@@ -34,11 +34,12 @@ DisplayKind StartDisplay(DisplayKind kind, std::string* error) {
   }
   std::unique_ptr<DisplayDriver> driver;
   DisplayKind chosen = DisplayKind::kHeadless;
-  if (kind == DisplayKind::kX11) {
+  if (kind == DisplayKind::kX11 || kind == DisplayKind::kWayland) {
     std::string why;
-    driver = CreateX11Display(&WindowInputSink(), &why);
+    driver = kind == DisplayKind::kX11 ? CreateX11Display(&WindowInputSink(), &why)
+                                       : CreateWaylandDisplay(&WindowInputSink(), &why);
     if (driver) {
-      chosen = DisplayKind::kX11;
+      chosen = kind;
     } else if (error != nullptr) {
       *error = why;
     }

@@ -212,7 +212,7 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id, ULONG cbBuf, void* pbBuf);
 
 namespace pmhost {
 
-enum class DisplayKind { kHeadless, kX11 };
+enum class DisplayKind { kHeadless, kX11, kWayland };
 
 // The release of the host platform, as "major.minor".
 const char* PlatformVersion();
@@ -222,13 +222,14 @@ const char* PlatformVersion();
 bool AddSystemClass(PCSZ pszClass, PFNWP proc, ULONG style, ULONG cbWindowData);
 
 // Chooses the display before the first window: x11 when `kind` asks for it and the server in
-// $DISPLAY answers, else headless. Returns the display in force; *error says why x11 failed.
-// Called again once every top-level window is gone, it ends the previous display (closing its
-// X connection) and starts the one asked for.
+// $DISPLAY answers, wayland when `kind` asks for it and the compositor in $WAYLAND_DISPLAY
+// offers the layer shell, else headless. Returns the display in force; *error says why the one
+// asked for failed. Called again once every top-level window is gone, it ends the previous
+// display (closing its connection) and starts the one asked for.
 DisplayKind StartDisplay(DisplayKind kind, std::string* error);
 
-// Top-level window kinds on the x11 display: the LaunchPad and its drawer are undecorated and
-// stay above other windows; everything else is an ordinary decorated window.
+// Top-level window kinds: the LaunchPad and its drawer are undecorated and stay above other
+// windows (on Wayland, layer surfaces); everything else is an ordinary decorated window.
 void SetTopLevelUndecorated(HWND topLevel, bool undecorated);
 // Whether a top-level window stays above ordinary windows (an undecorated one starts so).
 void SetTopLevelAbove(HWND topLevel, bool above);

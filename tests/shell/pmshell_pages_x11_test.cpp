@@ -14,6 +14,7 @@
 #include "display/window_manager_close.h"
 #include "display/xvfb_server.h"
 #include "pm/win.h"
+#include "shell/end_to_end.h"
 #include "shell/launchpad_windows.h"
 #include "testclass/run_process.h"
 #include "testclass/scratch_dir.h"
@@ -23,28 +24,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using shell_e2e::ItemMiddle;
+using shell_e2e::ReadFile;
 
 constexpr int kScreenHeight = 1024;
 constexpr int kNotebookWidth = 420, kNotebookHeight = 300;
 constexpr char kHelpTitle[] = "the system Lumaris - online hints";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class PmshellPagesOnX : public testing::Test {
  protected:
   void SetUp() override {
     if (server_.name().empty()) GTEST_SKIP() << "Xvfb is not available";
     bin_ = std::getenv("LUMARIS_BIN_DIR");
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "PANEL");
-    fs::copy_file(bin_ + "/wplumars.dll", root_ / "PANEL/wplumars.dll");
-    fs::copy_file(bin_ + "/wplumars.hlp", root_ / "PANEL/wplumars.hlp");
-    machine_ = testing_machine::WriteMachineFile(root_ / "machine", root_.path());
-    auto registered = testing_process::Run({bin_ + "/setclass", "-r"}, root_ / "PANEL", Env());
-    ASSERT_NE(registered.out.find("replaced LaunchPad with Lumaris !"), std::string::npos);
+    machine_ = shell_e2e::InstallPanel(root_, bin_, Env());
+    ASSERT_FALSE(machine_.empty());
     x_ = XOpenDisplay(server_.name().c_str());
     ASSERT_NE(x_, nullptr);
     // A window may go between listing it and asking about it; that is no failure here.
@@ -73,15 +66,8 @@ class PmshellPagesOnX : public testing::Test {
              std::to_string(button)});
   }
 
-  // Waits for a journal line that starts with `start` and holds `text`.
   bool JournalShows(const std::string& text, const std::string& start = "text ") const {
-    return testing_wait::WaitUntil([&] {
-      std::istringstream lines(ReadFile(root_ / "journal"));
-      for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(start, 0) == 0 && line.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
+    return shell_e2e::JournalShows(root_ / "journal", text, start);
   }
 
   static bool EndsWith(const std::string& text, const std::string& end) {
@@ -94,13 +80,6 @@ class PmshellPagesOnX : public testing::Test {
   std::string bin_, machine_;
   ::Display* x_ = nullptr;
 };
-
-// Where a dialog item's middle lies on a page, in pels: the same dialog font measures the units
-// here as in the shell.
-POINTL ItemMiddle(LONG x, LONG y, LONG cx, LONG cy) {
-  return {pmhost::DialogUnitsToPelsX(x) + pmhost::DialogUnitsToPelsX(cx) / 2,
-          pmhost::DialogUnitsToPelsY(y) + pmhost::DialogUnitsToPelsY(cy) / 2};
-}
 
 TEST_F(PmshellPagesOnX, SecondsClickedOffIsSavedAndF1OnTheEMailPageShowsItsHelp) {
   pmhost::StartDisplay(pmhost::DisplayKind::kHeadless, nullptr);
