@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -55,9 +57,10 @@ GlyphTable& Table() {
   return *table;
 }
 
-// Draws the glyph alone, with its origin on a whole pel of an 8-bit mask as big as the font's
-// largest advance and height with an em of room on every side, and keeps the pels it covered.
-// No image when ink reaches the mask's edge (it may go on past it) or is partly covered.
+// Draws the glyph alone in black on white, with its origin on a whole pel of an image as big as
+// the font's largest advance and height with an em of room on every side, and keeps the pels it
+// covered. The image has the spaces' format, so Cairo composites it as it does their text.
+// No image when ink reaches the edge (it may go on past it) or covers a pel only in part.
 std::optional<GlyphImage> MakeImage(cairo_scaled_font_t* font, unsigned long index) {
   cairo_font_extents_t extents;
   cairo_scaled_font_extents(font, &extents);
@@ -68,8 +71,13 @@ std::optional<GlyphImage> MakeImage(cairo_scaled_font_t* font, unsigned long ind
   const int height = em + 2 * room;
   const int originX = room, originY = room + ascent;
 
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  cairo_t* cr = cairo_create(mask);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(picture);
+  unsigned char* data = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  if (data) std::memset(data, 0xFF, static_cast<std::size_t>(stride) * height);
+  cairo_surface_mark_dirty(picture);
+  cairo_t* cr = cairo_create(picture);
   // The spaces' transformation (y up) moved to a whole pel, which the font's glyphs expect.
   cairo_translate(cr, originX, originY);
   cairo_scale(cr, 1.0, -1.0);
@@ -80,18 +88,16 @@ std::optional<GlyphImage> MakeImage(cairo_scaled_font_t* font, unsigned long ind
   cairo_show_glyphs(cr, &glyph, 1);
   const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
-  cairo_surface_flush(mask);
+  cairo_surface_flush(picture);
 
-  std::optional<GlyphImage> image;
-  const unsigned char* data = cairo_image_surface_get_data(mask);
-  const int stride = cairo_image_surface_get_stride(mask);
   int left = width, right = -1, top = height, bottom = -1;
   bool wholePels = drawn && data;
   for (int y = 0; wholePels && y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
     for (int x = 0; x < width; ++x) {
-      const unsigned char covered = data[y * stride + x];
-      if (covered == 0) continue;
-      if (covered != 0xFF || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+      const std::uint32_t rgb = row[x] & 0xFFFFFFu;
+      if (rgb == 0xFFFFFFu) continue;
+      if (rgb != 0 || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
         wholePels = false;
         break;
       }
@@ -101,6 +107,7 @@ std::optional<GlyphImage> MakeImage(cairo_scaled_font_t* font, unsigned long ind
       bottom = std::max(bottom, y);
     }
   }
+  std::optional<GlyphImage> image;
   if (wholePels) {
     image.emplace();
     if (right >= left) {
@@ -110,12 +117,12 @@ std::optional<GlyphImage> MakeImage(cairo_scaled_font_t* font, unsigned long ind
       image->height = bottom - top + 1;
       image->covered.reserve(static_cast<std::size_t>(image->width) * image->height);
       for (int y = top; y <= bottom; ++y) {
-        const unsigned char* row = data + y * stride;
-        image->covered.insert(image->covered.end(), row + left, row + right + 1);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = left; x <= right; ++x) image->covered.push_back((row[x] & 0xFFFFFFu) == 0);
       }
     }
   }
-  cairo_surface_destroy(mask);
+  cairo_surface_destroy(picture);
   return image;
 }
 

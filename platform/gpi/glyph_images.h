@@ -1,6 +1,6 @@
 // Glyph images: each glyph of a font drawn once by Cairo, through the same scaled font and
-// transformation as a space's text, into a mask of whole pels that later texts copy onto the pels
-// in their colour. A panel draws the same few dozen characters every second; putting a small
+// transformation as a space's text, and kept as a mask of whole pels that later texts copy onto the
+// pels in their colour. A panel draws the same few dozen characters every second; putting a small
 // mask costs far less than Cairo's text path, which sets up clipping, compositing and its own
 // glyph lookup for every string, with cold caches each time.
 //
