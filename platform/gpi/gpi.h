@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // Colour indices of the default colour table.
 inline constexpr LONG CLR_DEFAULT = -3;
@@ -213,3 +216,5 @@ bool QueryFontMeasures(HPS hps, FontMeasures* out);
 bool MeasureFontNameSize(const char* fontNameSize, FontMeasures* out);
 
 }  // namespace pmhost
+
+PMHOST_API_END

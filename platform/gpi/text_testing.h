@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost {
 
 // Applies to every text drawn after the call, on any thread.
@@ -12,3 +16,5 @@ void DrawTextThroughCairo(bool on);
 std::size_t GlyphImagesMade();
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -9,6 +9,9 @@
 
 #include "os2def.h"
 #include "pm/win.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // The initialisation record of WinCreateHelpInstance. Its fields are those of the platform's
 // record; pointers are 64-bit here, so the record is 64 bytes instead of the platform's 44.
@@ -86,3 +89,5 @@ HelpViewerState QueryHelpViewer(HWND hwndHelpInstance);
 bool FindHelpLink(HWND viewer, USHORT target, POINTL* where);
 
 }  // namespace pmhost
+
+PMHOST_API_END
