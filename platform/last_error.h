@@ -3,6 +3,9 @@
 #pragma once
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -15,3 +18,5 @@ void FailCall(const char* area, ERRORID error, const char* call, const char* wha
               std::uint32_t handle);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 using BYTE = std::uint8_t;
 using UCHAR = std::uint8_t;
 using CHAR = char;
@@ -159,3 +163,5 @@ inline constexpr ERRORID PMERR_INVALID_TEMPLATE = 0x1006;
 inline constexpr ERRORID PMERR_INVALID_HPS = 0x2001;
 inline constexpr ERRORID PMERR_INVALID_HDC = 0x2002;
 inline constexpr ERRORID PMERR_INVALID_HBITMAP = 0x2003;
+
+PMHOST_API_END

@@ -3,6 +3,10 @@
 // separated by commas ("pm,gpi", or "all"); it is read once, at the first question.
 #pragma once
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost {
 
 // Whether `area` ("pm", "gpi", "kernel", "controls", ...) is traced.
@@ -12,3 +16,5 @@ bool TraceOn(const char* area);
 void Trace(const char* area, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace pmhost
+
+PMHOST_API_END

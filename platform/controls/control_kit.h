@@ -8,6 +8,9 @@
 
 #include "controls/controls.h"
 #include "gpi/gpi.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::controls {
 
@@ -110,3 +113,5 @@ RECTL DrawMnemonicText(HPS hps, std::string_view text, const RECTL& box, ULONG d
 SIZEL MeasureMnemonicText(HPS hps, std::string_view text);
 
 }  // namespace pmhost::controls
+
+PMHOST_API_END

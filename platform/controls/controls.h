@@ -7,6 +7,9 @@
 
 #include "os2def.h"
 #include "pm/win.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // Predefined classes beyond those of pm/win.h.
 inline const char* const WC_NOTEBOOK = WinClassFromNumber(0xFFFF0028);
@@ -133,3 +136,5 @@ LONG DialogUnitsToPelsX(LONG units);
 LONG DialogUnitsToPelsY(LONG units);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -54,3 +57,5 @@ struct DialogTemplate {
 bool ReadDialogTemplate(const BYTE* data, ULONG size, DialogTemplate* out, std::string* reason);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -9,6 +9,9 @@
 
 #include "display/surface.h"
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -82,3 +85,5 @@ std::unique_ptr<DisplayDriver> CreateX11Display(InputSink* sink, std::string* er
 std::unique_ptr<DisplayDriver> CreateWaylandDisplay(InputSink* sink, std::string* error);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -7,6 +7,9 @@
 #include <atomic>
 
 #include "display/display_driver.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -42,3 +45,5 @@ class HeadlessDisplay final : public DisplayDriver {
 };
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -11,6 +11,9 @@
 #include <mutex>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -34,3 +37,5 @@ void ResizeSurface(Surface* surface, LONG width, LONG height);
 void DestroySurface(Surface* surface);
 
 }  // namespace pmhost
+
+PMHOST_API_END

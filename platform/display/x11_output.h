@@ -13,6 +13,9 @@
 
 #include "display/display_driver.h"
 #include "display/surface.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -92,3 +95,5 @@ class X11Output {
 };
 
 }  // namespace pmhost
+
+PMHOST_API_END

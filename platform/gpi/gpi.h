@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // Colour indices of the default colour table.
 inline constexpr LONG CLR_DEFAULT = -3;
@@ -217,3 +220,5 @@ bool MeasureFontNameSize(const char* fontNameSize, FontMeasures* out);
 inline constexpr char kDialogFont[] = "8.Helv";
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -178,37 +178,41 @@ void SpaceScope::MarkDrawn(double x0, double y0, double x1, double y1) {
   }
 }
 
+bool SpaceScope::FindPels(Pels* pels) {
+  PresentationSpace& ps = *ps_;
+  if (ps.isWindow) {
+    if (!ps.surface) return false;
+    pels->image = ps.surface->image;
+    pels->originX = ps.originX;
+    pels->originY = ps.originY;
+    pels->clip = ps.visible;
+  } else {
+    if (!bitmap_) return false;
+    pels->image = bitmap_->image;
+    pels->wholeBitmap = RECTL{0, 0, bitmap_->width, bitmap_->height};
+    pels->clip = std::span(&pels->wholeBitmap, 1);
+  }
+  return true;
+}
+
 // Whole pels are written directly: it is what Cairo writes for a rectangle on the pel grid in
 // an opaque colour, without building a path and compositing it, which costs far more when it
 // runs once a second with cold caches.
 void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
-  PresentationSpace& ps = *ps_;
-  cairo_surface_t* image = nullptr;
-  LONG originX = 0, originY = 0;
-  std::span<const RECTL> clip = ps.visible;
-  RECTL wholeBitmap{};
-  if (ps.isWindow) {
-    if (!ps.surface) return;
-    image = ps.surface->image;
-    originX = ps.originX;
-    originY = ps.originY;
-  } else {
-    if (!bitmap_) return;
-    image = bitmap_->image;
-    wholeBitmap = RECTL{0, 0, bitmap_->width, bitmap_->height};
-    clip = std::span(&wholeBitmap, 1);
-  }
+  Pels pels;
+  if (!FindPels(&pels)) return;
+  cairo_surface_t* image = pels.image;
   const LONG width = cairo_image_surface_get_width(image);
   const LONG height = cairo_image_surface_get_height(image);
-  const RECTL wanted{std::max(area.xLeft + originX, LONG{0}),
-                     std::max(area.yBottom + originY, LONG{0}),
-                     std::min(area.xRight + originX, width), std::min(area.yTop + originY, height)};
+  const RECTL wanted{
+      std::max(area.xLeft + pels.originX, LONG{0}), std::max(area.yBottom + pels.originY, LONG{0}),
+      std::min(area.xRight + pels.originX, width), std::min(area.yTop + pels.originY, height)};
   if (wanted.xLeft >= wanted.xRight || wanted.yBottom >= wanted.yTop) return;
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const std::uint32_t pel = 0xFF000000u | (rgb & 0xFFFFFFu);
-  for (const RECTL& r : clip) {
+  for (const RECTL& r : pels.clip) {
     const RECTL part{std::max(wanted.xLeft, r.xLeft), std::max(wanted.yBottom, r.yBottom),
                      std::min(wanted.xRight, r.xRight), std::min(wanted.yTop, r.yTop)};
     if (part.xLeft >= part.xRight || part.yBottom >= part.yTop) continue;
@@ -219,7 +223,45 @@ void SpaceScope::FillPels(const RECTL& area, ULONG rgb) {
     }
     cairo_surface_mark_dirty_rectangle(image, part.xLeft, height - part.yTop,
                                        part.xRight - part.xLeft, part.yTop - part.yBottom);
-    if (ps.isWindow) ps.surface->MarkDirty(part);
+    if (ps_->isWindow) ps_->surface->MarkDirty(part);
+  }
+}
+
+// A glyph's mask, as FillPels does for rectangles: an opaque colour through an all-or-nothing
+// mask is what Cairo's compositing writes too.
+void SpaceScope::FillMask(LONG left, LONG top, int width, int height, const unsigned char* covered,
+                          ULONG rgb) {
+  Pels pels;
+  if (width <= 0 || height <= 0 || !FindPels(&pels)) return;
+  cairo_surface_t* image = pels.image;
+  const LONG imageWidth = cairo_image_surface_get_width(image);
+  const LONG imageHeight = cairo_image_surface_get_height(image);
+  // The mask in image pels, lower left origin, right and top exclusive.
+  const RECTL wanted{std::max(left + pels.originX, LONG{0}),
+                     std::max(top + pels.originY - height + 1, LONG{0}),
+                     std::min(left + pels.originX + width, imageWidth),
+                     std::min(top + pels.originY + 1, imageHeight)};
+  if (wanted.xLeft >= wanted.xRight || wanted.yBottom >= wanted.yTop) return;
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const std::uint32_t pel = 0xFF000000u | (rgb & 0xFFFFFFu);
+  const LONG firstRowY = top + pels.originY;  // image y of the mask's first row
+  const LONG firstColumnX = left + pels.originX;
+  for (const RECTL& r : pels.clip) {
+    const RECTL part{std::max(wanted.xLeft, r.xLeft), std::max(wanted.yBottom, r.yBottom),
+                     std::min(wanted.xRight, r.xRight), std::min(wanted.yTop, r.yTop)};
+    if (part.xLeft >= part.xRight || part.yBottom >= part.yTop) continue;
+    for (LONG y = part.yBottom; y < part.yTop; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(imageHeight - 1 - y) *
+                                                              stride);
+      const unsigned char* maskRow =
+          covered + static_cast<size_t>(firstRowY - y) * static_cast<size_t>(width);
+      for (LONG x = part.xLeft; x < part.xRight; ++x)
+        if (maskRow[x - firstColumnX]) row[x] = pel;
+    }
+    cairo_surface_mark_dirty_rectangle(image, part.xLeft, imageHeight - part.yTop,
+                                       part.xRight - part.xLeft, part.yTop - part.yBottom);
   }
 }
 
@@ -235,8 +277,12 @@ void SpaceScope::MarkPathDrawn(bool stroke) {
   MarkDrawn(std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1, std::max(y0, y1) + 1);
 }
 
+ULONG ColorRgb(LONG color, bool rgb) {
+  return rgb ? static_cast<ULONG>(color) & 0xFFFFFF : GpiColorToRgb(color);
+}
+
 void SetSourceColor(cairo_t* cr, LONG color, bool rgbColor) {
-  ULONG rgb = rgbColor ? static_cast<ULONG>(color) & 0xFFFFFF : GpiColorToRgb(color);
+  const ULONG rgb = ColorRgb(color, rgbColor);
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                        (rgb & 0xFF) / 255.0);
 }

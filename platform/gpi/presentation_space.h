@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,32 @@ class SpaceScope {
   // Fills the pels from the left and bottom edges up to, not including, the right and top ones
   // with an opaque 0xRRGGBB, inside what the space may draw into; the current path stays.
   void FillPels(const RECTL& area, ULONG rgb);
+  // Sets the pels that a mask covers (nonzero bytes, `width` x `height`, rows top-down) to an
+  // opaque 0xRRGGBB, inside what the space may draw into. (left, top) is the space pel of the
+  // mask's first byte. Marks nothing drawn: the caller does.
+  void FillMask(LONG left, LONG top, int width, int height, const unsigned char* covered,
+                ULONG rgb);
 
  private:
+  // The image the space draws on, the space's origin on it and the image's rectangles (lower
+  // left origin, right and top exclusive) that the space may draw into.
+  struct Pels {
+    cairo_surface_t* image = nullptr;
+    LONG originX = 0, originY = 0;
+    std::span<const RECTL> clip;
+    RECTL wholeBitmap{};
+  };
+  // False when the space has nothing to draw on.
+  bool FindPels(Pels* pels);
+
   std::shared_ptr<PresentationSpace> ps_;
   std::unique_lock<std::mutex> psLock_;
   std::shared_ptr<Bitmap> bitmap_;
   std::unique_lock<std::mutex> bitmapLock_;
 };
 
+// The 0xRRGGBB of a colour index, or of an 0xRRGGBB value when `rgb`.
+ULONG ColorRgb(LONG color, bool rgb);
 // Sets the Cairo source to a colour index, or to an 0xRRGGBB value when `rgb`.
 void SetSourceColor(cairo_t* cr, LONG color, bool rgb = false);
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -6,10 +7,13 @@
 #include <vector>
 
 #include "display/journal.h"
+#include "gpi/glyph_images.h"
 #include "gpi/presentation_space.h"
+#include "gpi/text_testing.h"
 #include "kernel/utf8.h"
 
 using pmhost::gpi::FontRequest;
+using pmhost::gpi::GlyphImage;
 using pmhost::gpi::PresentationSpace;
 using pmhost::gpi::SpaceScope;
 
@@ -168,6 +172,48 @@ bool LayOutText(const PresentationSpace& ps, const POINTL& start, std::string_vi
   return LayOutUtf8(*font, start, *utf8, CountUtf8(*utf8), nullptr, run);
 }
 
+// Set by tests that compare the glyph images with what Cairo draws.
+std::atomic<bool> ThroughCairo{false};
+
+// Puts the glyphs from their images when every glyph has one and starts on a whole pel, as with
+// whole starts and hinted advances it always does; otherwise Cairo draws them.
+bool PutGlyphImages(SpaceScope& scope, cairo_scaled_font_t* font, const GlyphRun& run) {
+  if (ThroughCairo.load(std::memory_order_relaxed)) return false;
+  for (const cairo_glyph_t& g : run.glyphs)
+    if (g.x != std::floor(g.x) || g.y != std::floor(g.y)) return false;
+  std::vector<const GlyphImage*> images;
+  if (!pmhost::gpi::FindGlyphImages(font, run.glyphs.data(), int(run.glyphs.size()), &images))
+    return false;
+  const auto& ps = scope.ps();
+  const ULONG rgb = pmhost::gpi::ColorRgb(ps.color, ps.rgbColors);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const GlyphImage& image = *images[i];
+    // The image's rows run down from its top; the space's y runs up.
+    scope.FillMask(static_cast<LONG>(run.glyphs[i].x) + image.left,
+                   static_cast<LONG>(run.glyphs[i].y) - image.top - 1, image.width, image.height,
+                   image.covered.data(), rgb);
+  }
+  return true;
+}
+
+// Draws a laid-out text in the space's colour.
+void DrawRun(SpaceScope& scope, cairo_scaled_font_t* font, const POINTL& start,
+             const GlyphRun& run) {
+  if (run.glyphs.empty()) return;
+  if (!PutGlyphImages(scope, font, run)) {
+    cairo_t* cr = scope.Context();
+    if (!cr) return;
+    cairo_set_scaled_font(cr, font);
+    pmhost::gpi::SetSourceColor(cr, scope.ps().color, scope.ps().rgbColors);
+    cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+  }
+  // Glyphs may reach past their advances and above the em; a generous box costs nothing.
+  cairo_font_extents_t extents;
+  cairo_scaled_font_extents(font, &extents);
+  const double reach = std::fabs(extents.ascent) + std::fabs(extents.descent) + 2.0;
+  scope.MarkDrawn(start.x - reach, start.y - reach, run.end + reach, start.y + reach);
+}
+
 bool Measure(cairo_scaled_font_t* font, pmhost::FontMeasures* out) {
   if (!font) return false;
   cairo_font_extents_t extents;
@@ -188,6 +234,10 @@ bool Measure(cairo_scaled_font_t* font, pmhost::FontMeasures* out) {
 
 namespace pmhost {
 
+void DrawTextThroughCairo(bool on) {
+  ThroughCairo.store(on, std::memory_order_relaxed);
+}
+
 LONG CharStringAtUtf8(HPS hps, const POINTL& start, std::string_view text) {
   SpaceScope scope(hps);
   if (!scope) return GPI_ERROR;
@@ -196,15 +246,7 @@ LONG CharStringAtUtf8(HPS hps, const POINTL& start, std::string_view text) {
   std::string utf8;
   GlyphRun run;
   if (!LayOutText(ps, start, text, &font, &utf8, &run)) return GPI_ERROR;
-  if (cairo_t* cr = scope.Context(); cr && !run.glyphs.empty()) {
-    cairo_set_scaled_font(cr, font);
-    gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
-    cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
-    cairo_font_extents_t extents;
-    cairo_scaled_font_extents(font, &extents);
-    const double reach = std::fabs(extents.ascent) + std::fabs(extents.descent) + 2.0;
-    scope.MarkDrawn(start.x - reach, start.y - reach, run.end + reach, start.y + reach);
-  }
+  DrawRun(scope, font, start, run);
   ps.position = POINTL{static_cast<LONG>(std::lround(run.end)), start.y};
   JournalText(ps.isWindow ? std::to_string(ps.windowId) : "memory", start.x, start.y, ps.color,
               utf8);
@@ -293,17 +335,7 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptlStart, LONG lCount, PCSZ pchStri
   cairo_scaled_font_t* font = CurrentFont(ps);
   GlyphRun run;
   if (!font || !LayOut(font, *pptlStart, pchString, lCount, nullptr, &run)) return GPI_ERROR;
-  if (cairo_t* cr = scope.Context(); cr && lCount > 0) {
-    cairo_set_scaled_font(cr, font);
-    pmhost::gpi::SetSourceColor(cr, ps.color, ps.rgbColors);
-    cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
-    // Glyphs may reach past their advances and above the em; a generous box costs nothing.
-    cairo_font_extents_t extents;
-    cairo_scaled_font_extents(font, &extents);
-    const double reach = std::fabs(extents.ascent) + std::fabs(extents.descent) + 2.0;
-    scope.MarkDrawn(pptlStart->x - reach, pptlStart->y - reach, run.end + reach,
-                    pptlStart->y + reach);
-  }
+  DrawRun(scope, font, *pptlStart, run);
   ps.position = POINTL{static_cast<LONG>(std::lround(run.end)), pptlStart->y};
   pmhost::JournalText(ps.isWindow ? std::to_string(ps.windowId) : "memory", pptlStart->x,
                       pptlStart->y, ps.color, std::string_view(pchString, lCount));

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::help {
 
 struct HelpSpan {
@@ -47,3 +51,5 @@ bool ParseHelpText(std::string_view text, std::string_view fileName, HelpDocumen
                    std::string* error);
 
 }  // namespace pmhost::help
+
+PMHOST_API_END

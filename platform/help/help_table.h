@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -32,3 +35,5 @@ bool ReadHelpSubtable(const BYTE* data, ULONG size, std::vector<HelpSubtableItem
                       std::string* reason);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -8,6 +8,9 @@
 
 #include "os2def.h"
 #include "pm/win.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // The initialisation record of WinCreateHelpInstance. Its fields are those of the platform's
 // record; pointers are 64-bit here, so the record is 64 bytes instead of the platform's 44.
@@ -63,3 +66,5 @@ BOOL WinDestroyHelpInstance(HWND hwndHelpInstance);
 // Associates the instance with a window (and so its descendants and owned windows); a null
 // instance ends the window's association.
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp);
+
+PMHOST_API_END

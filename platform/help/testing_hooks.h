@@ -7,6 +7,9 @@
 #include <string>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -27,3 +30,5 @@ HelpViewerState QueryHelpViewer(HWND hwndHelpInstance);
 bool FindHelpLink(HWND viewer, USHORT target, POINTL* where);
 
 }  // namespace pmhost
+
+PMHOST_API_END

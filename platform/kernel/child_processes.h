@@ -3,6 +3,10 @@
 
 #include <sys/types.h>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 // Waits for `pid` to end and be reaped on a thread of its own.
@@ -12,3 +16,5 @@ void ReapWhenDone(pid_t pid);
 bool WaitUntilReaped(pid_t pid, int timeoutMs);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

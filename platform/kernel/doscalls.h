@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // Kernel error numbers beyond the common ones.
 inline constexpr APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
@@ -288,3 +291,5 @@ std::string HomeDirectory();
 std::string HomeFilePath(std::string_view name);
 
 }  // namespace pmhost
+
+PMHOST_API_END

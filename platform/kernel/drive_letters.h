@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 // Index 0 is A:; each letter names the mount point it belongs to.
@@ -41,3 +45,5 @@ class DriveLetters {
 std::string FormatDriveLetters(const DriveLetterMap& letters);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 struct DrivesFile {
@@ -21,3 +25,5 @@ DrivesFile ParseDrivesFile(std::string_view text, const std::string& fileName);
 unsigned DriveNumberFromLetter(std::string_view letter);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

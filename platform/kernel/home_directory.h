@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 // The home from $PMSHELL_HOME, $XDG_CONFIG_HOME and $HOME (null or empty: not set) and the home
@@ -14,3 +18,5 @@ std::string PlatformHomeOf(const char* pmshellHome, const char* xdgConfigHome, c
                            const char* passwordHome);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

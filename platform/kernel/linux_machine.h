@@ -10,6 +10,9 @@
 #include "kernel/mount_table.h"
 #include "kernel/proc_file.h"
 #include "kernel/timer.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::kernel {
 
@@ -71,3 +74,5 @@ class LinuxMachine final : public Machine {
 std::string FileStamp(const std::string& path);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "kernel/doscalls.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::kernel {
 
@@ -66,3 +69,5 @@ std::shared_ptr<Machine> CurrentMachine();
 void UseMachine(std::shared_ptr<Machine> machine);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "kernel/machine.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::kernel {
 
@@ -37,3 +40,5 @@ bool ParseMachineFile(std::string_view text, const std::string& fileName, Machin
                       std::string* error);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

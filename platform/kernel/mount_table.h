@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 struct MountEntry {
@@ -42,3 +46,5 @@ std::vector<const MountEntry*> AutomaticDriveMounts(
     const std::function<bool(const std::string&)>& isDirectory);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

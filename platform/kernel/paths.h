@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "kernel/machine.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::kernel {
 
@@ -64,3 +67,5 @@ PathState CurrentPaths();
 APIRET ResolveOs2Path(PCSZ os2Path, std::string* linuxPath, FoundStatus* found = nullptr);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 class ProcFile {
@@ -26,3 +30,5 @@ class ProcFile {
 };
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "kernel/machine.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost::kernel {
 
@@ -25,3 +28,5 @@ ULONG CountProcessorLines(std::string_view stat);
 bool ParseFirstSwapFile(std::string_view swaps, std::string* path);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

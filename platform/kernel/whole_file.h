@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost::kernel {
 
 // The limit for the small text files of the platform's home and the simulated machine: a few
@@ -45,3 +49,5 @@ bool WriteFileReplacing(const std::string& path, std::string_view text);
 bool WriteAll(int fd, std::string_view text);
 
 }  // namespace pmhost::kernel
+
+PMHOST_API_END

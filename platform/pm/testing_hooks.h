@@ -7,6 +7,9 @@
 #pragma once
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -37,3 +40,5 @@ long ReadPel(HWND hwnd, LONG x, LONG y);
 void SetHeadlessScreenHeight(LONG height);
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -22,6 +22,9 @@
 
 #include "keyboard_codes.h"
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 using PFNWP = MRESULT (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -254,3 +257,5 @@ void SettleDisplay();
 void ProcessPendingMessages();
 
 }  // namespace pmhost
+
+PMHOST_API_END

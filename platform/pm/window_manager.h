@@ -17,6 +17,9 @@
 #include "handle_table.h"
 #include "last_error.h"
 #include "pm/win.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -217,3 +220,5 @@ RECTL Union(const RECTL& a, const RECTL& b);
 void Subtract(std::vector<RECTL>& from, const RECTL& cut);
 
 }  // namespace pmhost
+
+PMHOST_API_END

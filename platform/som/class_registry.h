@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
+
 namespace pmhost {
 
 struct ClassRegistry {
@@ -38,3 +42,5 @@ bool ReadClassRegistry(ClassRegistry* registry, std::string* error);
 bool UpdateClassRegistry(const std::function<bool(ClassRegistry&)>& change, std::string* error);
 
 }  // namespace pmhost
+
+PMHOST_API_END

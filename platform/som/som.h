@@ -4,6 +4,9 @@
 #pragma once
 
 #include "os2def.h"
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 // Every method is stored as this generic pointer and cast back to its own signature by the
 // caller that knows it.
@@ -93,3 +96,5 @@ void SOMFree(void* p);
 extern long SOM_TraceLevel;
 // printf-style, to standard output, at once.
 int somPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+PMHOST_API_END

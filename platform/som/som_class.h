@@ -6,7 +6,10 @@
 #include <map>
 #include <string>
 
+#include "pmhost_api.h"
 #include "som/som.h"
+
+PMHOST_API_BEGIN
 
 struct somMethodTabs {
   SOMClass* classObject = nullptr;  // the parent whose table answers somParentNumResolve
@@ -25,3 +28,5 @@ struct SOMClass {
   std::map<somMToken, somMethodPtr> methods;
   somMethodTabs parentTabs;
 };
+
+PMHOST_API_END

@@ -2,7 +2,10 @@
 // window that shows it, and the settings that its pages edit.
 #pragma once
 
+#include "pmhost_api.h"
 #include "wps/wps.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -29,3 +32,5 @@ inline constexpr LONG kEmptyDrawerWidth = 200;
 inline constexpr LONG kEmptyDrawerHeight = 80;
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "os2def.h"
+#include "pmhost_api.h"
 #include "som/som.h"
+
+PMHOST_API_BEGIN
 
 struct WPObject : SOMObject {};
 struct WPLaunchPad : WPObject {};
@@ -61,3 +64,5 @@ PCSZ _wpclsQueryTitle(M_WPObject* self);
 BOOL WinRegisterObjectClass(PCSZ pszClassName, PCSZ pszModName);
 BOOL WinDeregisterObjectClass(PCSZ pszClassName);
 BOOL WinReplaceObjectClass(PCSZ pszOldClassName, PCSZ pszNewClassName, BOOL fReplace);
+
+PMHOST_API_END

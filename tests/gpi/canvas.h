@@ -70,6 +70,19 @@ class Canvas {
     return row[x] & 0xFFFFFF;
   }
 
+  // Every pel of the surface, its unused byte included, top row first.
+  std::vector<std::uint32_t> SurfacePels() const {
+    cairo_surface_flush(surface_->image);
+    const unsigned char* data = cairo_image_surface_get_data(surface_->image);
+    const int stride = cairo_image_surface_get_stride(surface_->image);
+    std::vector<std::uint32_t> pels;
+    for (LONG y = 0; y < surface_->height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      pels.insert(pels.end(), row, row + surface_->width);
+    }
+    return pels;
+  }
+
   // The window's pels as text, top row first: '.' for `background`, '#' for anything else.
   std::string Picture(LONG width, LONG height, std::uint32_t background = kPaleGray) const {
     std::string out;

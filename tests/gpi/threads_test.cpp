@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "canvas.h"
+#include "gpi/text_testing.h"
 #include "memory_space.h"
 
 namespace {
@@ -56,6 +60,36 @@ TEST(Threads, DrawingIntoABitmapWhileItIsCopiedAndHandlesChurn) {
   const POINTL points[3] = {{0, 0}, {64, 64}, {0, 0}};
   GpiBitBlt(window.hps(), memory, 3, points, ROP_SRCCOPY, BBO_IGNORE);
   EXPECT_EQ(window.Pel(0, 0), gpitest::kRed);
+}
+
+// Threads that meet the same new glyphs at once each make or find their images, and every text
+// they draw has the pels of Cairo's own text path.
+TEST(Threads, TextFromGlyphImagesOnManyThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kTexts = 20;
+  const char* const text = "0123456789.-:kMG MEM SFS ASS CPU c:";
+  auto draw = [text] {
+    gpitest::Canvas canvas(280, 20, 0, 0, 44, "9.Helv");  // a size no other test here uses
+    GpiSetColor(canvas.hps(), CLR_DARKCYAN);
+    const POINTL at{2, 4};
+    GpiCharStringAt(canvas.hps(), &at, static_cast<LONG>(std::strlen(text)), text);
+    return canvas.SurfacePels();
+  };
+  pmhost::DrawTextThroughCairo(true);
+  const std::vector<std::uint32_t> expected = draw();
+  pmhost::DrawTextThroughCairo(false);
+  const std::size_t madeBefore = pmhost::GlyphImagesMade();
+
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kTexts; ++i) EXPECT_TRUE(draw() == expected);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(pmhost::GlyphImagesMade(), madeBefore);
 }
 
 }  // namespace
