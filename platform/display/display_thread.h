@@ -32,6 +32,16 @@ class DisplayThreadState {
   }
   // From any thread, with or without `lock`.
   void Wake();
+  // Asks the display thread to end, and ends every Settle() waiting on it; the driver joins the
+  // thread after this. Caller does not hold `lock`.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+      settled_.notify_all();
+    }
+    Wake();
+  }
   // The display thread, after poll() found the descriptor readable.
   void DrainWake();
   // Caller holds `lock`: the pass that began at request `seen` has ended.

@@ -70,11 +70,7 @@ class WaylandDisplay final : public DisplayDriver {
   }
 
   ~WaylandDisplay() override {
-    {
-      std::lock_guard<std::mutex> guard(t_.lock);
-      t_.stop = true;
-    }
-    t_.Wake();
+    t_.Stop();
     thread_.join();
     std::lock_guard<std::mutex> wlGuard(connectionLock_);
     windows_.clear();

@@ -53,11 +53,7 @@ class X11Display final : public DisplayDriver {
   }
 
   ~X11Display() override {
-    {
-      std::lock_guard<std::mutex> guard(t_.lock);
-      t_.stop = true;
-    }
-    t_.Wake();
+    t_.Stop();
     thread_.join();
     {
       std::lock_guard<std::mutex> xGuard(xLock_);
