@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr ULONG MS_PER_MINUTE = 60000;
 constexpr ULONG MASK_WORDS = CHANGE_MASK_SIZE / 4;
 
 // Word j of a change mask (CHANGE_MASK_SIZE bytes).
