@@ -12,6 +12,7 @@
 namespace {
 
 constexpr ULONG MASK_WORDS = CHANGE_MASK_SIZE / 4;
+constexpr ULONG ALL_BYTES_CHANGE = 0xFFFFFFFF;
 
 // Word j of a change mask (CHANGE_MASK_SIZE bytes).
 ULONG MaskWord(const BYTE* mask, ULONG j) {
@@ -109,7 +110,15 @@ bool MailAnimationPlayer::ApplyNextFrame(BYTE* picture) {
 
   ULONG k = 0;
   for (ULONG j = 0; j < MASK_WORDS && k < changeCount; ++j) {
-    for (ULONG word = MaskWord(mask_, j); word != 0 && k < changeCount; word &= word - 1) {
+    ULONG word = MaskWord(mask_, j);
+    // A word whose 32 bytes all change takes its next 32 changed bytes whole, as the bit by bit
+    // walk below would.
+    if (word == ALL_BYTES_CHANGE && changeCount - k >= 32) {
+      std::memcpy(picture + 32 * j, changes_ + k, 32);
+      k += 32;
+      continue;
+    }
+    for (; word != 0 && k < changeCount; word &= word - 1) {
       picture[32 * j + static_cast<ULONG>(std::countr_zero(word))] = changes_[k++];
     }
   }
