@@ -5,17 +5,20 @@
 #include <bit>
 #include <cstring>
 
+#include "kernel/byte_reader.h"
 #include "kernel/doscalls.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr ULONG MS_PER_MINUTE = 60000;
 constexpr ULONG MASK_WORDS = CHANGE_MASK_SIZE / 4;
+constexpr ULONG ALL_BYTES_CHANGE = 0xFFFFFFFF;
 
+// Word j of a change mask (CHANGE_MASK_SIZE bytes).
 ULONG MaskWord(const BYTE* mask, ULONG j) {
-  const BYTE* p = mask + 4 * j;
-  return ULONG{p[0]} | ULONG{p[1]} << 8 | ULONG{p[2]} << 16 | ULONG{p[3]} << 24;
+  ULONG word = 0;
+  pmhost::ByteReader(mask, CHANGE_MASK_SIZE).Read(4 * j, &word);
+  return word;
 }
 
 bool MaskHasBits(const BYTE* mask, ULONG wanted) {
@@ -39,12 +42,11 @@ LONG LoopMinutesNow() {
 }  // namespace
 
 MailAnimationPlayer::MailAnimationPlayer(const BYTE* records, ULONG size, LONG frameCount)
-    : records_(records), size_(size), frameCount_(frameCount) {}
+    : records_(records, size), frameCount_(frameCount) {}
 
 bool MailAnimationPlayer::ReadWord(USHORT* word) {
-  if (size_ - position_ < 2) return false;
-  *word = static_cast<USHORT>(records_[position_] | records_[position_ + 1] << 8);
-  position_ += 2;
+  if (!records_.Read(position_, word)) return false;
+  position_ += sizeof *word;
   return true;
 }
 
@@ -52,8 +54,8 @@ bool MailAnimationPlayer::ReadBlock(USHORT lengthWord, ULONG plainLength, BYTE* 
                                     ULONG areaSize) {
   const bool compressed = (lengthWord & BLOCK_COMPRESSED) != 0;
   const ULONG length = compressed ? (lengthWord & BLOCK_LENGTH_BITS) : plainLength;
-  if (size_ - position_ < length) return false;
-  const BYTE* block = records_ + position_;
+  if (!records_.Has(position_, length)) return false;
+  const BYTE* block = records_.At(position_);
   if (compressed) {
     if (ExpandRunLength(block, length, area, areaSize) < 0) return false;
   } else {
@@ -108,7 +110,15 @@ bool MailAnimationPlayer::ApplyNextFrame(BYTE* picture) {
 
   ULONG k = 0;
   for (ULONG j = 0; j < MASK_WORDS && k < changeCount; ++j) {
-    for (ULONG word = MaskWord(mask_, j); word != 0 && k < changeCount; word &= word - 1) {
+    ULONG word = MaskWord(mask_, j);
+    // A word whose 32 bytes all change takes its next 32 changed bytes whole, as the bit by bit
+    // walk below would.
+    if (word == ALL_BYTES_CHANGE && changeCount - k >= 32) {
+      std::memcpy(picture + 32 * j, changes_ + k, 32);
+      k += 32;
+      continue;
+    }
+    for (; word != 0 && k < changeCount; word &= word - 1) {
       picture[32 * j + static_cast<ULONG>(std::countr_zero(word))] = changes_[k++];
     }
   }

@@ -4,6 +4,7 @@
 // animation thread keeps one on its stack, tests step one by hand.
 #pragma once
 
+#include "kernel/byte_reader.h"
 #include "mail/animation_format.h"
 #include "os2def.h"
 
@@ -28,8 +29,7 @@ class MailAnimationPlayer {
   // Whether the loop time is over at a LOOP_CHECK frame.
   bool LoopTimeOver() const;
 
-  const BYTE* records_;
-  ULONG size_;
+  pmhost::ByteReader records_;
   LONG frameCount_;
   ULONG position_ = 0;
   LONG frame_ = 1;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "kernel/byte_reader.h"
 #include "kernel/doscalls.h"
 #include "mail/animation_format.h"
 #include "mail/animation_player.h"
@@ -51,8 +52,9 @@ BYTE MailAnimationHeader[MAIL_HEADER_SIZE];
 TID MailAnimationThread = 0;
 
 LONG FrameCountOf(const BYTE* header) {
-  const BYTE* p = header + MAIL_FRAME_COUNT_OFFSET;
-  return static_cast<LONG>(ULONG{p[0]} | ULONG{p[1]} << 8 | ULONG{p[2]} << 16 | ULONG{p[3]} << 24);
+  ULONG count = 0;
+  pmhost::ByteReader(header, MAIL_HEADER_SIZE).Read(MAIL_FRAME_COUNT_OFFSET, &count);
+  return static_cast<LONG>(count);
 }
 
 // Counts the frame just shown and pauses; answers true when a stop was asked for.

@@ -4,9 +4,9 @@
 // State and its writers:
 // - At start-up (panel/startup.cpp, on the shell thread at the first attach, before the update
 //   thread exists): ReadSwapPath sets the swap file (metrics/swap_file.h) and SwapDriveNumber;
-//   BuildDriveTable makes DriveTable and DriveCount, which stay for the life of the library;
-//   the panel layout (render/panel_layout.cpp) sets the places of the texts, the erase rectangles
-//   and the pie centres in MetricItems and DriveTable. None of these change afterwards.
+//   BuildDriveTable makes DriveTable and DriveCount, which stay for the life of the library.
+//   None of these change afterwards. Where the figures go on the panel is render's (PanelLayout
+//   in render/render.h), by the same index as MetricItems and the rows of DriveTable.
 // - Every cycle, on the update thread, holding GaugeLock: the readings of this folder write the
 //   figures of MEM, SFS and ASS (value, text, length, `shown`), the drive rows' sizes, texts and
 //   angles, and SwapFileAngle and SwapAvailAngle; the update loop (panel/update_loop.cpp) writes
@@ -48,8 +48,6 @@ struct MetricItem {
   LLONG lastValue = 0;
   char text[METRIC_TEXT_SIZE] = {};
   LONG textLength = 0;
-  POINTL textPos;
-  RECTL eraseRect;
   // Set once the first reading has been formatted, so that a first reading equal to the start
   // value is shown too.
   bool shown = false;
@@ -62,10 +60,6 @@ struct DriveEntry {
   ULLONG freeBytes = 0;  // also the last value for change detection
   char text[METRIC_TEXT_SIZE] = {};
   LONG textLength = 0;
-  POINTL textPos;
-  RECTL eraseRect;
-  POINTL pieCentre;
-  POINTL highlightCentre;
   LONG usedAngle = 0;
   bool shown = false;  // the first reading has been formatted
 };
@@ -86,7 +80,7 @@ extern LONG SwapDriveNumber;  // -1: no swap drive
 extern LONG SwapFileAngle;
 extern LONG SwapAvailAngle;
 
-// Drives C: to Z:, the most rows the drive table can have.
+// Drives C: to Z:, the most rows the drive table can have: DriveCount never passes it.
 inline constexpr int MAX_DRIVE_ROWS = 24;
 
 // The update thread's readings of the machine, taken apart from their recording: a file system

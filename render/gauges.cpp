@@ -83,7 +83,7 @@ void DrawFrameAndLabels(HPS hps) {
 
   GpiSetColor(hps, CLR_DEFAULT);
   for (LONG i = 0; i < DriveCount; ++i) {
-    const POINTL at{DriveTable[i].textPos.x, l.RowMemY};
+    const POINTL at{l.DrivePlaces[i].textPos.x, l.RowMemY};
     GpiCharStringAt(hps, &at, 2, DriveTable[i].name);
   }
   const LONG rows[4] = {l.RowMemY, l.RowSfsY, l.RowAssY, l.RowCpuY};
@@ -104,9 +104,10 @@ void DrawMetricValues(HPS hps, ULONG mask) {
   for (int i = 0; i < 4; ++i) {
     if (!(mask & ITEM_BITS[i])) continue;
     const MetricItem& item = MetricItems[i];
-    const LONG w = MeasureTextWidth(hps, item.textPos, item.text, item.textLength);
-    const POINTL at{PanelLayout.ValueRight - 2 - w, item.textPos.y};
-    WinFillRect(hps, &item.eraseRect, BACKGROUND);
+    const FigurePlace& place = PanelLayout.MetricPlaces[i];
+    const LONG w = MeasureTextWidth(hps, place.textPos, item.text, item.textLength);
+    const POINTL at{PanelLayout.ValueRight - 2 - w, place.textPos.y};
+    WinFillRect(hps, &place.eraseRect, BACKGROUND);
     GpiSetColor(hps, CLR_DEFAULT);
     GpiCharStringAt(hps, &at, item.textLength, item.text);
   }
@@ -120,26 +121,26 @@ void DrawCpuBars(HPS hps) {
   }
 }
 
-void DrawSwapPie(HPS hps, const DriveEntry& row) {
+void DrawSwapPie(HPS hps, const DriveEntry& row, const DriveColumnPlace& place) {
   const LONG a = row.usedAngle;
   const LONG s = SwapFileAngle;
   const LONG v = SwapAvailAngle;
   const LONG e = a + s;
-  FilledSector(hps, row.pieCentre, ERASE_RADIUS, e, 360 - e, BACKGROUND);
-  HighlightOutline(hps, row.highlightCentre, e + v, 360 - v);
-  FilledSector(hps, row.pieCentre, PIE_RADIUS, 0, a,
+  FilledSector(hps, place.pieCentre, ERASE_RADIUS, e, 360 - e, BACKGROUND);
+  HighlightOutline(hps, place.highlightCentre, e + v, 360 - v);
+  FilledSector(hps, place.pieCentre, PIE_RADIUS, 0, a,
                v > SWAP_WARNING_DEGREES ? USED_SPACE_COLOUR : CLR_RED);
-  FilledSector(hps, row.pieCentre, PIE_RADIUS, a, s, SWAP_FILE_COLOUR);
+  FilledSector(hps, place.pieCentre, PIE_RADIUS, a, s, SWAP_FILE_COLOUR);
   // The reserve that the swap file may not take; the room it may still grow into, from E to
   // E + V, stays background.
-  FilledSector(hps, row.pieCentre, PIE_RADIUS, e + v, 360 - a - s - v, CLR_DARKGRAY);
+  FilledSector(hps, place.pieCentre, PIE_RADIUS, e + v, 360 - a - s - v, CLR_DARKGRAY);
 }
 
-void DrawPlainPie(HPS hps, const DriveEntry& row) {
+void DrawPlainPie(HPS hps, const DriveEntry& row, const DriveColumnPlace& place) {
   const LONG a = row.usedAngle;
-  FilledSector(hps, row.pieCentre, ERASE_RADIUS, a, 360 - a, BACKGROUND);
-  HighlightOutline(hps, row.highlightCentre, 0, a);
-  FilledSector(hps, row.pieCentre, PIE_RADIUS, 0, a, USED_SPACE_COLOUR);
+  FilledSector(hps, place.pieCentre, ERASE_RADIUS, a, 360 - a, BACKGROUND);
+  HighlightOutline(hps, place.highlightCentre, 0, a);
+  FilledSector(hps, place.pieCentre, PIE_RADIUS, 0, a, USED_SPACE_COLOUR);
 }
 
 ULONG DriveBit(LONG driveNumber) {
@@ -149,15 +150,16 @@ ULONG DriveBit(LONG driveNumber) {
 void DrawDrives(HPS hps, ULONG mask) {
   for (LONG i = 0; i < DriveCount; ++i) {
     const DriveEntry& row = DriveTable[i];
+    const DriveColumnPlace& place = PanelLayout.DrivePlaces[i];
     if (!(mask & DriveBit(row.driveNumber))) continue;
-    WinFillRect(hps, &row.eraseRect, BACKGROUND);
+    WinFillRect(hps, &place.eraseRect, BACKGROUND);
     if (row.driveNumber == SwapDriveNumber) {
-      DrawSwapPie(hps, row);
+      DrawSwapPie(hps, row, place);
     } else {
-      DrawPlainPie(hps, row);
+      DrawPlainPie(hps, row, place);
     }
     GpiSetColor(hps, CLR_DEFAULT);
-    GpiCharStringAt(hps, &row.textPos, row.textLength, row.text);
+    GpiCharStringAt(hps, &place.textPos, row.textLength, row.text);
   }
 }
 

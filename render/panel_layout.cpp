@@ -1,4 +1,6 @@
-// The gauge panel's geometry, computed once from the measured widths of the panel font.
+// The gauge panel's geometry, computed once from the measured widths of the panel font: one
+// column per row of the drive table, the places of the metric figures and the bars. It writes
+// only PanelLayout; metrics' records are read for their number of drives.
 #include <algorithm>
 
 #include "gpi/gpi.h"
@@ -37,10 +39,10 @@ void SetRows(bool lowScreen) {
 }
 
 void LayOutDriveColumns() {
-  const PanelLayoutData& l = PanelLayout;
+  PanelLayoutData& l = PanelLayout;
   LONG x = l.LeftMargin;
   for (LONG i = 0; i < DriveCount; ++i) {
-    DriveEntry& row = DriveTable[i];
+    DriveColumnPlace& row = l.DrivePlaces[i];
     row.pieCentre = {x + l.ColumnWidth / 2, l.RowSfsY};
     row.highlightCentre = {row.pieCentre.x - 1, l.RowSfsY + 1};
     row.eraseRect = {x, l.RowCpuY - 1, x + l.ColumnWidth + 2, l.RowAssY + 1};
@@ -50,7 +52,7 @@ void LayOutDriveColumns() {
 }
 
 void LayOutMetricItems() {
-  const PanelLayoutData& l = PanelLayout;
+  PanelLayoutData& l = PanelLayout;
   const LONG right = l.ValueRight - 3;
   const struct {
     LONG baseline;
@@ -63,8 +65,8 @@ void LayOutMetricItems() {
       {l.RowCpuY, l.RowCpuY - 1, l.RowAssY},          // CPU
   };
   for (int i = 0; i < 4; ++i) {
-    MetricItems[i].textPos = {l.ValueLeft + 1, rows[i].baseline};
-    MetricItems[i].eraseRect = {l.ValueLeft, rows[i].bottom, right, rows[i].top};
+    l.MetricPlaces[i].textPos = {l.ValueLeft + 1, rows[i].baseline};
+    l.MetricPlaces[i].eraseRect = {l.ValueLeft, rows[i].bottom, right, rows[i].top};
   }
 }
 

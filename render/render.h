@@ -2,8 +2,10 @@
 // bitmap and font, the gauges and the clock.
 //
 // Who writes what, and who reads it:
-// - PanelLayout is written on the shell thread by the first attach, before the update thread
-//   starts, and only read afterwards (by the gauges' drawing on both threads).
+// - PanelLayout, with the places of the figures of MetricItems and DriveTable (metrics/), is
+//   written only by the layout (render/panel_layout.cpp), on the shell thread by the first
+//   attach, before the update thread starts; afterwards it is only read, by the gauges' drawing
+//   on both threads, without a lock. The figures themselves stay metrics' records.
 // - RepaintAllPending is an atomic flag: any thread raises it (a settings page, the drawer's
 //   placement, a new minute, a mail notice's end); the update thread takes it at the top of a
 //   cycle and in DrawClockAt.
@@ -20,9 +22,11 @@
 #pragma once
 
 #include <atomic>
+#include <iterator>
 
 #include "gpi/gpi.h"
 #include "kernel/doscalls.h"
+#include "metrics/metrics.h"
 #include "os2def.h"
 #include "render/clock_picture_size.h"
 
@@ -34,6 +38,21 @@ struct CpuBar {
   POINTL outlineStart;
   POINTL outline[2];
   RECTL bar;
+};
+
+// Where a figure's text starts, and the area cleared before it is drawn again.
+struct FigurePlace {
+  POINTL textPos;
+  RECTL eraseRect;
+};
+
+// A drive column: its figure's place, and its pie's centre with that of the white edge one pel
+// up and left of it.
+struct DriveColumnPlace {
+  POINTL textPos;
+  RECTL eraseRect;
+  POINTL pieCentre;
+  POINTL highlightCentre;
 };
 
 struct PanelLayoutData {
@@ -49,6 +68,9 @@ struct PanelLayoutData {
   LONG ValueRight = 0;
   RECTL PanelRect;
   CpuBar CpuBars[CPU_BAR_COUNT];
+  // By the index of MetricItems (MEM, SFS, ASS, CPU) and by row of DriveTable.
+  FigurePlace MetricPlaces[std::size(MetricItems)];
+  DriveColumnPlace DrivePlaces[MAX_DRIVE_ROWS];
 };
 
 extern PanelLayoutData PanelLayout;
@@ -73,8 +95,8 @@ LONG PanelColumnWidth(LONG digitsWidth);
 // Left x of the label column: right of the drive columns of DriveTable.
 LONG PanelLabelX(LONG columnWidth);
 // Everything ComputePanelLayout derives once the panel font has been measured: digitsWidth is
-// the width of "88888.8", labelWidth that of "MMM". Fills PanelLayout and the geometry of the
-// metric items and the drive rows.
+// the width of "88888.8", labelWidth that of "MMM". Fills PanelLayout, the places of the
+// metric items and of the drive rows included.
 void LayOutPanel(LONG digitsWidth, LONG labelWidth, LONG screenHeight);
 
 // ---- The clock window and its picture -----------------------------------------------------

@@ -30,6 +30,8 @@ inline constexpr ULONG START_READER = 0x20;
 inline constexpr ULONG DEFAULT_FLAGS = SHOW_CLOCK | SHOW_SECONDS;
 inline constexpr LONG DEFAULT_MAIL_DELAY_MINUTES = 2;
 inline constexpr LONG DEFAULT_MAIL_LOOP_MINUTES = 30;
+// The record's minutes against the millisecond count since boot (QSV_MS_COUNT).
+inline constexpr ULONG MS_PER_MINUTE = 60000;
 
 inline constexpr int SETTINGS_TEXT_SIZE = 256;
 inline constexpr int SETTINGS_FILE_SIZE = 546;
@@ -60,7 +62,8 @@ extern std::mutex SettingsTextLock;
 // (panel/drawer_placement.h). Later changes of the record reach neither before the library is
 // loaded again.
 struct LoadedSettings {
-  // mailDelayMinutes × 60000, wrapping as 32-bit milliseconds like the value it is compared with.
+  // mailDelayMinutes × MS_PER_MINUTE, wrapping as 32-bit milliseconds like the value it is compared
+  // with.
   ULONG mailStartDelay = 0;
   // SHOW_CLOCK or WATCH_MAIL is set.
   bool clockWindowShown = true;

@@ -230,7 +230,7 @@ LoadedSettings LoadSettings() {
   ApplySettings(image);
 
   LoadedSettings loaded;
-  loaded.mailStartDelay = static_cast<ULONG>(image.mailDelayMinutes) * 60000u;
+  loaded.mailStartDelay = static_cast<ULONG>(image.mailDelayMinutes) * MS_PER_MINUTE;
   loaded.clockWindowShown = (image.flags & (SHOW_CLOCK | WATCH_MAIL)) != 0;
   return loaded;
 }

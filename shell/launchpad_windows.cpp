@@ -26,9 +26,6 @@ constexpr const char* kMenuItems[] = {"Settings", "Close"};
 constexpr int kMenuItemCount = 2;
 constexpr LONG kTitleInset = 6;
 
-// A press further than this from where the pointer went down starts moving the LaunchPad.
-constexpr LONG kDragSlop = 4;
-
 // One LaunchPad per shell process; its windows are made and used on the shell thread only.
 LaunchPadWindows windows;
 WPLaunchPad* padObject = nullptr;
@@ -343,7 +340,11 @@ bool HandleMoveInput(const QMSG& qmsg) {
     case WM_MOUSEMOVE: {
       if (drag.button == 0) return false;
       LONG dx = qmsg.ptl.x - drag.anchor.x, dy = qmsg.ptl.y - drag.anchor.y;
-      if (!drag.moving && std::abs(dx) <= kDragSlop && std::abs(dy) <= kDragSlop) return true;
+      // Within the motion start it may still be a click; only past it does the LaunchPad move.
+      if (!drag.moving && std::abs(dx) <= WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART) &&
+          std::abs(dy) <= WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART)) {
+        return true;
+      }
       drag.moving = true;
       MoveLaunchPad({drag.startPad.x + dx, drag.startPad.y + dy});
       return true;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -36,19 +37,11 @@ cairo_scaled_font_t* CurrentFont(const PresentationSpace& ps) {
 }
 
 // The string's bytes are characters of a single-byte code page; its first half is ASCII, the
-// rest is taken as Latin-1, so every byte is one character and one glyph.
+// rest is taken as Latin-1, so every byte is one character and one glyph. A zero byte draws as a
+// space.
 std::string ToUtf8(PCSZ text, LONG count) {
-  std::string utf8;
-  utf8.reserve(count);
-  for (LONG i = 0; i < count; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c ? c : ' ');
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  std::string utf8 = pmhost::utf8::FromLatin1({text, static_cast<std::size_t>(count)});
+  std::replace(utf8.begin(), utf8.end(), '\0', ' ');
   return utf8;
 }
 

@@ -4,7 +4,9 @@
 // ByteWriter (byte_writer.h) writes the same fields.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "kernel/byte_layout.h"
@@ -27,6 +29,11 @@ class ByteReader {
   bool Read(std::uint64_t offset, T* out) const {
     static_assert(std::is_integral_v<T>);
     if (!Has(offset, sizeof(T))) return false;
+    if constexpr (std::endian::native == std::endian::little && !std::is_same_v<T, bool>) {
+      // The bytes are the value's own: one load instead of a loop that compilers keep.
+      std::memcpy(out, data_ + offset, sizeof(T));
+      return true;
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
       value |= static_cast<std::uint64_t>(data_[offset + i]) << (8 * i);

@@ -83,6 +83,9 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
       return Display().ScreenWidth();
     case SV_DBLCLKTIME:
       return kDoubleClickMs;
+    case SV_CXMOTIONSTART:
+    case SV_CYMOTIONSTART:
+      return kMotionStartPels;
     default:
       return 0;
   }

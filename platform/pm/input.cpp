@@ -13,9 +13,6 @@
 namespace pmhost {
 namespace {
 
-// A press and release further apart than this are a drag, not a click.
-constexpr LONG kClickSlop = 4;
-
 struct ButtonState {
   bool pressed = false;
   bool pressWasDoubleClick = false;
@@ -35,8 +32,9 @@ struct MouseMessages {
 constexpr MouseMessages kButton1{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK};
 constexpr MouseMessages kButton2{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK, WM_BUTTON2DBLCLK};
 
+// Whether two places are one for a click: a press and release further apart are a drag.
 bool Near(LONG ax, LONG ay, LONG bx, LONG by) {
-  return std::abs(ax - bx) <= kClickSlop && std::abs(ay - by) <= kClickSlop;
+  return std::abs(ax - bx) <= kMotionStartPels && std::abs(ay - by) <= kMotionStartPels;
 }
 
 // The deepest visible window at (x, y) in w's pels; only enabled ones when `enabledOnly`.

@@ -140,6 +140,10 @@ inline constexpr LONG QW_PARENT = 5;
 inline constexpr LONG SV_DBLCLKTIME = 2;
 inline constexpr LONG SV_CXSCREEN = 20;
 inline constexpr LONG SV_CYSCREEN = 21;
+// How far the pointer may go from where a button went down, in x and in y, and still be where
+// it was: a release within it is a click, and a held button drags only once past it.
+inline constexpr LONG SV_CXMOTIONSTART = 22;
+inline constexpr LONG SV_CYMOTIONSTART = 23;
 
 // Presentation parameters. The colours are 4-byte 0x00RRGGBB values.
 inline constexpr ULONG PP_FOREGROUNDCOLOR = 1;

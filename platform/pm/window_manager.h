@@ -189,6 +189,9 @@ bool ReleaseSurface(Surface* surface);
 
 // The longest pause between a click and the next press that makes them a double click.
 inline constexpr LONG kDoubleClickMs = 500;
+// How far, in pels along x and along y, a press may wander and still be a click (SV_CXMOTIONSTART,
+// SV_CYMOTIONSTART); also how near a double click's second press lands to the first.
+inline constexpr LONG kMotionStartPels = 4;
 
 // Milliseconds on the input clock.
 ULONG InputClockMs();

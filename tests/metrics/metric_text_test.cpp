@@ -77,7 +77,7 @@ class SetMetricTextTest : public ::testing::Test {
   void TearDown() override { ResetMetricsForTest(); }
 };
 
-TEST_F(SetMetricTextTest, ItemGetsTextAndKeepsItsPlace) {
+TEST_F(SetMetricTextTest, ItemGetsItsText) {
   const struct {
     MetricId id;
     double value;
@@ -90,11 +90,9 @@ TEST_F(SetMetricTextTest, ItemGetsTextAndKeepsItsPlace) {
   };
   for (const auto& c : cases) {
     MetricItem& item = MetricItems[c.id - METRIC_MEM];
-    item.textPos = POINTL{17, 4 * c.id};
     SetMetricText(c.id, c.value);
     EXPECT_STREQ(item.text, c.text);
     EXPECT_EQ(item.textLength, static_cast<LONG>(std::strlen(c.text)));
-    EXPECT_EQ(item.textPos, (POINTL{17, 4 * c.id})) << c.text;
   }
   EXPECT_EQ(RedrawMask.load(), 0u) << "the caller raises the bit";
 }
@@ -104,14 +102,12 @@ TEST_F(SetMetricTextTest, DriveRowGetsOnlyItsText) {
   DriveCount = 3;
   for (LONG i = 0; i < DriveCount; ++i) {
     DriveTable[i].driveNumber = 3 + i;
-    DriveTable[i].textPos = POINTL{5 * i, 7};
     DriveTable[i].usedAngle = 90;
   }
   SetMetricText(2, 24.414);
 
   EXPECT_STREQ(DriveTable[2].text, "24.4");
   EXPECT_EQ(DriveTable[2].textLength, 4);
-  EXPECT_EQ(DriveTable[2].textPos, (POINTL{10, 7}));
   EXPECT_EQ(DriveTable[2].usedAngle, 90);
   EXPECT_EQ(DriveTable[2].freeBytes, 0u);
   for (LONG i : {0, 1}) EXPECT_EQ(DriveTable[i].textLength, 0) << i;

@@ -22,6 +22,13 @@ struct Case {
 
 TEST_F(InputTest, PressesAndReleasesBecomeClicksAndDoubleClicks) {
   const MPARAM at55 = MPFROM2SHORT(5, 5);
+  // The place of a click is as wide as the motion start that the shell's drags go by.
+  const LONG near = WinQuerySysValue(HWND_DESKTOP, SV_CXMOTIONSTART);
+  ASSERT_GT(near, 0);
+  ASSERT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYMOTIONSTART), near);
+  const auto at = [](LONG x, LONG y) {
+    return MPFROM2SHORT(static_cast<SHORT>(x), static_cast<SHORT>(y));
+  };
   const Case cases[] = {
       {"single click",
        {{1, true, 5, 5, 0}, {1, false, 5, 5, 80}},
@@ -44,6 +51,14 @@ TEST_F(InputTest, PressesAndReleasesBecomeClicksAndDoubleClicks) {
       {"a drag is no click",
        {{1, true, 2, 2, 0}, {1, false, 12, 2, 80}},
        {{WM_BUTTON1DOWN, MPFROM2SHORT(2, 2)}, {WM_BUTTON1UP, MPFROM2SHORT(12, 2)}}},
+      {"a release as far as the motion start is still a click",
+       {{1, true, 2, 2, 0}, {1, false, 2 + near, 2 + near, 80}},
+       {{WM_BUTTON1DOWN, at(2, 2)},
+        {WM_BUTTON1UP, at(2 + near, 2 + near)},
+        {WM_BUTTON1CLICK, at(2 + near, 2 + near)}}},
+      {"one pel past the motion start is a drag",
+       {{1, true, 2, 2, 0}, {1, false, 2, 3 + near, 80}},
+       {{WM_BUTTON1DOWN, at(2, 2)}, {WM_BUTTON1UP, at(2, 3 + near)}}},
       {"button 2 asks for the context menu",
        {{2, true, 5, 5, 0}, {2, false, 5, 5, 80}},
        {{WM_BUTTON2DOWN, at55},

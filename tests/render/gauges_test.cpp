@@ -22,10 +22,13 @@ class GaugesTest : public DrawerTest {
   struct Quadrants {
     long upperRight, lowerRight, lowerLeft, upperLeft;
   };
-  Quadrants QuadrantsOf(const DriveEntry& row) const {
-    return {Pel(row.pieCentre, 9, 9), Pel(row.pieCentre, 9, -9), Pel(row.pieCentre, -9, -9),
-            Pel(row.pieCentre, -9, 9)};
+  Quadrants QuadrantsOf(int row) const {
+    const POINTL c = Place(row).pieCentre;
+    return {Pel(c, 9, 9), Pel(c, 9, -9), Pel(c, -9, -9), Pel(c, -9, 9)};
   }
+
+  // Where the layout put drive row `row`.
+  static const DriveColumnPlace& Place(int row) { return PanelLayout.DrivePlaces[row]; }
 
   int CountNot(const RECTL& area, long colour) const {
     int count = 0;
@@ -64,14 +67,14 @@ TEST_F(GaugesTest, PlainPieShowsTheUsedAngleClockwiseFromTwelve) {
     FillPanel(CLR_BLACK);
     rows_[0].usedAngle = c.usedAngle;
     Draw(1u << rows_[0].driveNumber);
-    const Quadrants q = QuadrantsOf(rows_[0]);
+    const Quadrants q = QuadrantsOf(0);
     EXPECT_EQ(q.upperRight, c.expected.upperRight);
     EXPECT_EQ(q.lowerRight, c.expected.lowerRight);
     EXPECT_EQ(q.lowerLeft, c.expected.lowerLeft);
     EXPECT_EQ(q.upperLeft, c.expected.upperLeft);
     // The erase sector clears the free part out to 20 pels, over what an earlier picture left.
     if (c.usedAngle < 270) {
-      EXPECT_EQ(Pel(rows_[0].pieCentre, -19, 0), PALE_GRAY);
+      EXPECT_EQ(Pel(Place(0).pieCentre, -19, 0), PALE_GRAY);
     }
   }
 }
@@ -79,7 +82,7 @@ TEST_F(GaugesTest, PlainPieShowsTheUsedAngleClockwiseFromTwelve) {
 TEST_F(GaugesTest, FullPieHasAWhiteEdgeUpAndLeft) {
   rows_[0].usedAngle = 360;
   Draw(REDRAW_ALL);
-  const POINTL c = rows_[0].pieCentre;
+  const POINTL c = Place(0).pieCentre;
   // The highlight circle lies one pel up and left of the disc: its top and left edges show.
   bool whiteAbove = false, whiteLeft = false;
   for (LONG d = 17; d <= 20; ++d) {
@@ -109,7 +112,7 @@ TEST_F(GaugesTest, SwapPieWarnsWhenTheSwapFileCanHardlyGrow) {
     SCOPED_TRACE(c.availAngle);
     SwapAvailAngle = c.availAngle;
     Draw(1u << rows_[1].driveNumber);
-    const Quadrants q = QuadrantsOf(rows_[1]);
+    const Quadrants q = QuadrantsOf(1);
     EXPECT_EQ(q.upperRight, c.usedColour);
     EXPECT_EQ(q.lowerRight, CYAN);
     EXPECT_EQ(q.upperLeft, DARK_GRAY);
@@ -118,7 +121,7 @@ TEST_F(GaugesTest, SwapPieWarnsWhenTheSwapFileCanHardlyGrow) {
   // The plain drive beside it is not a swap pie.
   rows_[0].usedAngle = 90;
   Draw(1u << rows_[0].driveNumber);
-  EXPECT_EQ(QuadrantsOf(rows_[0]).upperRight, DARK_CYAN);
+  EXPECT_EQ(QuadrantsOf(0).upperRight, DARK_CYAN);
 }
 
 TEST_F(GaugesTest, CpuBarsLightFromTheBottom) {
@@ -144,10 +147,10 @@ TEST_F(GaugesTest, CpuBarsLightFromTheBottom) {
 // mask names was touched and that each named area was drawn.
 TEST_F(GaugesTest, PartialRedrawTouchesOnlyTheFlaggedAreas) {
   CpuScale = 3;
-  auto item = [](int i) { return MetricItems[i].eraseRect; };
+  auto item = [](int i) { return PanelLayout.MetricPlaces[i].eraseRect; };
   auto drive = [this](int i) {
-    const POINTL c = rows_[i].pieCentre;
-    return std::vector<RECTL>{rows_[i].eraseRect, {c.x - 21, c.y - 21, c.x + 22, c.y + 22}};
+    const POINTL c = Place(i).pieCentre;
+    return std::vector<RECTL>{Place(i).eraseRect, {c.x - 21, c.y - 21, c.x + 22, c.y + 22}};
   };
   std::vector<RECTL> bars;
   for (const CpuBar& bar : PanelLayout.CpuBars) bars.push_back(bar.bar);
@@ -196,7 +199,7 @@ TEST_F(GaugesTest, AllBitsButAFullRedrawLeaveFrameAndLabelsAlone) {
   EXPECT_EQ(Pel(10, 0), BLACK);
   // Label column between the drives and the values: untouched.
   EXPECT_EQ(CountNot({PanelLayout.LabelX, 0, PanelLayout.ValueLeft, top + 1}, BLACK), 0);
-  EXPECT_EQ(QuadrantsOf(rows_[0]).upperRight, DARK_CYAN);
+  EXPECT_EQ(QuadrantsOf(0).upperRight, DARK_CYAN);
 }
 
 TEST_F(GaugesTest, FullRedrawPaintsFrameAndEveryColumn) {
@@ -232,7 +235,7 @@ TEST_F(GaugesTest, FullRedrawPaintsFrameAndEveryColumn) {
 }
 
 TEST_F(GaugesTest, ValuesEndAtTheValueColumnsRightEdge) {
-  const RECTL area = MetricItems[0].eraseRect;
+  const RECTL area = PanelLayout.MetricPlaces[0].eraseRect;
   SetText(MetricItems[0].text, &MetricItems[0].textLength, "1.0");
   Draw(REDRAW_MEM);
   const auto shortSpan = InkSpan(area);
@@ -249,9 +252,9 @@ TEST_F(GaugesTest, ValuesEndAtTheValueColumnsRightEdge) {
 
 TEST_F(GaugesTest, DriveTextIsLeftAlignedInItsColumn) {
   Draw(1u << rows_[1].driveNumber);
-  const auto span = InkSpan(rows_[1].eraseRect);
-  EXPECT_GE(span.first, rows_[1].textPos.x);
-  EXPECT_LE(span.first, rows_[1].textPos.x + 2);
+  const auto span = InkSpan(Place(1).eraseRect);
+  EXPECT_GE(span.first, Place(1).textPos.x);
+  EXPECT_LE(span.first, Place(1).textPos.x + 2);
 }
 
 // The layout from the real panel font: the font is set on the window first, and the screen

@@ -28,14 +28,15 @@ class LayoutTest : public ::testing::Test {
 TEST_F(LayoutTest, TwoDrivesOnATallScreen) {
   LayOutPanel(30, 20, 1024);
   const PanelLayoutData& l = PanelLayout;
+  const DriveColumnPlace* columns = l.DrivePlaces;
 
   EXPECT_EQ(l.ColumnWidth, 37);
-  EXPECT_EQ(rows_[0].textPos, (POINTL{4, 4}));
-  EXPECT_EQ(rows_[1].textPos, (POINTL{45, 4}));
-  EXPECT_EQ(rows_[0].pieCentre, (POINTL{22, 34}));
-  EXPECT_EQ(rows_[1].pieCentre, (POINTL{63, 34}));
-  EXPECT_EQ(rows_[1].highlightCentre, (POINTL{62, 35}));
-  EXPECT_EQ(rows_[1].eraseRect, (RECTL{45, 3, 84, 20}));
+  EXPECT_EQ(columns[0].textPos, (POINTL{4, 4}));
+  EXPECT_EQ(columns[1].textPos, (POINTL{45, 4}));
+  EXPECT_EQ(columns[0].pieCentre, (POINTL{22, 34}));
+  EXPECT_EQ(columns[1].pieCentre, (POINTL{63, 34}));
+  EXPECT_EQ(columns[1].highlightCentre, (POINTL{62, 35}));
+  EXPECT_EQ(columns[1].eraseRect, (RECTL{45, 3, 84, 20}));
   EXPECT_EQ(l.LabelX, 86);
   EXPECT_EQ(l.ValueLeft, 107);
   EXPECT_EQ(l.ValueRight, 148);
@@ -59,8 +60,8 @@ TEST_F(LayoutTest, TwoDrivesOnATallScreen) {
   };
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(MetricItems[i].textPos, items[i].textPos);
-    EXPECT_EQ(MetricItems[i].eraseRect, items[i].eraseRect);
+    EXPECT_EQ(l.MetricPlaces[i].textPos, items[i].textPos);
+    EXPECT_EQ(l.MetricPlaces[i].eraseRect, items[i].eraseRect);
   }
 }
 
@@ -97,8 +98,8 @@ TEST_F(LayoutTest, LowScreenIs768OrLess) {
     EXPECT_EQ(l.RowSfsY, c.sfsY);
     EXPECT_EQ(l.RowMemY, c.memY);
     EXPECT_EQ(l.PanelRect.yTop, c.panelHeight - 1);
-    EXPECT_EQ(MetricItems[0].eraseRect.yTop, c.panelHeight - 2);
-    EXPECT_EQ(rows_[0].pieCentre.y, c.sfsY);
+    EXPECT_EQ(l.MetricPlaces[0].eraseRect.yTop, c.panelHeight - 2);
+    EXPECT_EQ(l.DrivePlaces[0].pieCentre.y, c.sfsY);
     EXPECT_EQ(l.CpuBars[0].bar.yBottom, c.cpuY);
   }
 }
