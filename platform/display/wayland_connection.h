@@ -22,8 +22,11 @@ struct zwp_relative_pointer_manager_v1;
 
 namespace pmhost {
 
+class WaylandConnection;
+
 struct WaylandOutput {
-  std::uint32_t name = 0;  // the registry's name for it
+  WaylandConnection* connection = nullptr;  // told of every completed change
+  std::uint32_t name = 0;                   // the registry's name for it
   wl_output* output = nullptr;
   zxdg_output_v1* xdg = nullptr;
   // Logical place in the compositor's space, top-left origin.
