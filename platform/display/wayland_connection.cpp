@@ -237,4 +237,11 @@ const WaylandOutput* WaylandConnection::OutputFor(const RECTL& area) const {
   return outputs_.empty() ? nullptr : outputs_.front().get();
 }
 
+const WaylandOutput* WaylandConnection::OutputNamed(std::uint32_t name) const {
+  for (const auto& o : outputs_) {
+    if (o->name == name) return o.get();
+  }
+  return nullptr;
+}
+
 }  // namespace pmhost

@@ -63,9 +63,15 @@ class WaylandConnection {
   std::vector<RECTL> Monitors() const;
   // The output that holds the middle of `area` (desktop pels), else the first; null without any.
   const WaylandOutput* OutputFor(const RECTL& area) const;
+  // The output the registry calls `name`; null once it has gone.
+  const WaylandOutput* OutputNamed(std::uint32_t name) const;
   RECTL DesktopArea(const WaylandOutput& output) const;
   // Set when an output came, went or changed; the driver clears it.
   bool outputsChanged = false;
+  // Set by the driver while a pointer button is held: a panel window dragged onto another output
+  // stays a surface of its first one until the button is let go, because the compositor ends a
+  // drag whose surface goes.
+  bool pointerHeld = false;
 
  private:
   WaylandConnection() = default;

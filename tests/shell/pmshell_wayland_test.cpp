@@ -557,6 +557,30 @@ TEST_F(PmshellOnSway, ThePadStandsOnTheOutputThatHoldsItsPlace) {
       [&] { return Shows(snapshot, 0, drawer.cy, pad) && ShowsFigures(snapshot, drawer); }));
   EXPECT_TRUE(Empty(DefaultPad()));
 
+  // Dragged by 700 pels to the left, wholly onto the first output, the pad and the drawer go on
+  // following the pointer and stay there once it is let go; nothing of them is left behind.
+  constexpr int kLayoutWidth = 1280 + 800, kLeft = 700;
+  Cursor({"set", std::to_string(pad.x + 10), std::to_string(pad.y + 30)});
+  Cursor({"press", "button1"});
+  for (int dx : {40, 200, 400, 600, kLeft}) {
+    MoveWithButtonHeld(pad.x + 10 - dx, pad.y + 30, kLayoutWidth, kHeight);
+  }
+  Cursor({"release", "button1"});
+  Park();
+  EXPECT_TRUE(testing_wait::WaitUntil([&] {
+    return ReadFile(root_ / "home/launchpad") == std::to_string(1380 - kLeft) + " 250\n";
+  })) << ReadFile(root_ / "home/launchpad");
+  const Area moved{pad.x - kLeft, pad.y, pad.cx, pad.cy};
+  const Area drawerMoved = DrawerAbove(moved, snapshot);
+  EXPECT_TRUE(testing_wait::WaitUntil(
+      [&] { return Shows(snapshot, 0, drawer.cy, moved) && ShowsFigures(snapshot, drawerMoved); }));
+  // sway 1.7 may leave the pels of layer surfaces that moved away on the second headless output
+  // until it draws that output whole again, as it does when the output wakes.
+  sway_.Message({"output", "HEADLESS-2", "dpms", "off"});
+  sway_.Message({"output", "HEADLESS-2", "dpms", "on"});
+  EXPECT_TRUE(testing_wait::WaitUntil([&] {
+    return Empty(Area{1280, drawer.y, drawer.x + drawer.cx - 1280, drawer.cy + pad.cy});
+  }));
   shell.Signal(SIGTERM);
   EXPECT_EQ(shell.Finish().exitStatus, 0);
 }
