@@ -1,8 +1,10 @@
 // pmshell with the real class library on a private headless sway, driven as a user would: the
 // pad and drawer as layer surfaces at the bottom centre with the panel's own pels, the arrow
 // closing and opening the drawer, a drag to a place kept for the next start, the menu's
-// Settings as a toplevel that takes typed keys, F1's help viewer, and the compositor's end
-// ending the shell in order. Skipped where sway cannot start.
+// Settings as a toplevel that takes typed keys, F1's help viewer, the clipboard both ways with
+// wl-clipboard, "Float above other windows" putting the panel over or under the notebook, an
+// output's scale, a second output, and the compositor's end ending the shell in order. Skipped
+// where sway cannot start.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
