@@ -31,8 +31,11 @@ void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
   o->modeHeight = height;
 }
 
+// An output's properties change together (a new mode with a new scale, say) and take effect at
+// its done event: only then are the surfaces on it placed and drawn anew.
 void OutputDone(void* data, wl_output*) {
   auto* o = static_cast<WaylandOutput*>(data);
+  o->connection->outputsChanged = true;
   if (o->logicalKnown) return;
   o->width = o->modeWidth / std::max(1, o->scale);
   o->height = o->modeHeight / std::max(1, o->scale);
@@ -61,7 +64,9 @@ void LogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t h
   o->height = height;
 }
 
-void LogicalDone(void*, zxdg_output_v1*) {}
+void LogicalDone(void* data, zxdg_output_v1*) {
+  static_cast<WaylandOutput*>(data)->connection->outputsChanged = true;
+}
 void LogicalName(void*, zxdg_output_v1*, const char*) {}
 void LogicalDescription(void*, zxdg_output_v1*, const char*) {}
 
@@ -182,6 +187,7 @@ void WaylandConnection::GlobalRemove(void* data, wl_registry*, std::uint32_t nam
 
 void WaylandConnection::AddOutput(std::uint32_t name, std::uint32_t version) {
   auto o = std::make_unique<WaylandOutput>();
+  o->connection = this;
   o->name = name;
   // Version 2 brings the scale and the end of each change.
   o->output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
@@ -229,6 +235,13 @@ const WaylandOutput* WaylandConnection::OutputFor(const RECTL& area) const {
     if (midX >= r.xLeft && midX < r.xRight && midY >= r.yBottom && midY < r.yTop) return o.get();
   }
   return outputs_.empty() ? nullptr : outputs_.front().get();
+}
+
+const WaylandOutput* WaylandConnection::OutputNamed(std::uint32_t name) const {
+  for (const auto& o : outputs_) {
+    if (o->name == name) return o.get();
+  }
+  return nullptr;
 }
 
 }  // namespace pmhost

@@ -22,8 +22,11 @@ struct zwp_relative_pointer_manager_v1;
 
 namespace pmhost {
 
+class WaylandConnection;
+
 struct WaylandOutput {
-  std::uint32_t name = 0;  // the registry's name for it
+  WaylandConnection* connection = nullptr;  // told of every completed change
+  std::uint32_t name = 0;                   // the registry's name for it
   wl_output* output = nullptr;
   zxdg_output_v1* xdg = nullptr;
   // Logical place in the compositor's space, top-left origin.
@@ -60,9 +63,15 @@ class WaylandConnection {
   std::vector<RECTL> Monitors() const;
   // The output that holds the middle of `area` (desktop pels), else the first; null without any.
   const WaylandOutput* OutputFor(const RECTL& area) const;
+  // The output the registry calls `name`; null once it has gone.
+  const WaylandOutput* OutputNamed(std::uint32_t name) const;
   RECTL DesktopArea(const WaylandOutput& output) const;
   // Set when an output came, went or changed; the driver clears it.
   bool outputsChanged = false;
+  // Set by the driver while a pointer button is held: a panel window dragged onto another output
+  // stays a surface of its first one until the button is let go, because the compositor ends a
+  // drag whose surface goes.
+  bool pointerHeld = false;
 
  private:
   WaylandConnection() = default;

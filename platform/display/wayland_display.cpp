@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/display_thread.h"
@@ -218,6 +219,7 @@ class WaylandDisplay final : public DisplayDriver {
       pointer_ = nullptr;
       pointerSurface_ = nullptr;
       buttonsDown_ = 0;
+      NoteButtonsHeld();
     }
     if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && keyboard_ != nullptr) {
       StopRepeat();
@@ -329,6 +331,14 @@ class WaylandDisplay final : public DisplayDriver {
              static_cast<std::uint32_t>(us / 1000));
   }
 
+  // Once the last button is let go, panel windows that a drag took onto another output move to
+  // it.
+  void NoteButtonsHeld() {
+    bool held = buttonsDown_ > 0;
+    if (c_->pointerHeld && !held) rehome_ = true;
+    c_->pointerHeld = held;
+  }
+
   // A run of moves becomes the last one.
   void Moved(WaylandWindow* w, POINTL at, std::uint32_t time) {
     if (!input_.empty() && input_.back().kind == InputEvent::kMotion) input_.pop_back();
@@ -341,6 +351,7 @@ class WaylandDisplay final : public DisplayDriver {
     d->inputSerial_ = serial;
     bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     d->buttonsDown_ = std::max(0, d->buttonsDown_ + (down ? 1 : -1));
+    d->NoteButtonsHeld();
     // The left and right buttons are the platform's buttons 1 and 2.
     int which = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 2 : 0;
     WaylandWindow* w = d->WindowOf(d->pointerSurface_);
@@ -518,6 +529,7 @@ class WaylandDisplay final : public DisplayDriver {
   // Caller holds connectionLock_.
   void ApplyRequests() {
     bool outputsChanged = c_->outputsChanged;
+    bool rehome = std::exchange(rehome_, false);
     if (outputsChanged) {
       c_->outputsChanged = false;
       NoteOutputs();
@@ -547,7 +559,7 @@ class WaylandDisplay final : public DisplayDriver {
       if (w == windows_.end()) {
         w = windows_.emplace(hwnd, std::make_unique<WaylandWindow>(c_.get(), HWND{hwnd})).first;
       }
-      if (wish.pending || outputsChanged || w->second->withdrawn()) {
+      if (wish.pending || outputsChanged || rehome || w->second->withdrawn()) {
         w->second->Update(wish.wish, top, outputsChanged);
         wish.pending = false;
         wish.wish.titleChanged = false;
@@ -637,6 +649,7 @@ class WaylandDisplay final : public DisplayDriver {
   wl_surface* keyboardSurface_ = nullptr;
   wl_fixed_t pointerX_ = 0, pointerY_ = 0;
   int buttonsDown_ = 0;
+  bool rehome_ = false;            // a drag ended: panel windows go to the outputs that hold them
   double dragX_ = 0, dragY_ = 0;   // desktop pels of the pointer while a button is held
   std::uint32_t inputSerial_ = 0;  // the latest input's, for offering the clipboard
   std::uint32_t repeatKey_ = 0;

@@ -31,6 +31,9 @@ void WaylandWindow::Update(const WaylandWindowWish& wish, bool top, bool outputs
   }
   if (surface_ != nullptr) {
     bool panel = layer_ != nullptr;
+    if (panel && output->name != outputName_ && c_->pointerHeld && !layerClosed_) {
+      if (const WaylandOutput* first = c_->OutputNamed(outputName_)) output = first;
+    }
     // A layer surface stays on the output it was made for.
     if (panel != wish.panel || layerClosed_ || (panel && output->name != outputName_)) {
       DestroyRole();
