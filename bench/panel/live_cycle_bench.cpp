@@ -10,8 +10,10 @@
 // A second passes every cycle (the lamps advance, a new minute redraws everything) and the
 // processor load alternates between two readings, so the load text changes every cycle as it
 // does on a live machine.
-// BM_LiveCycleRealWindow: ten cycles with the real 999 ms window, the real readings and clock;
-// cpu_s_per_min is the figure that bench/process/compare-wmclock.sh measures for pmshell.
+// BM_LiveCycleRealWindow: a minute of cycles with the real 999 ms window, the real readings and
+// clock; cpu_s_per_min is the figure that bench/process/compare-wmclock.sh measures for pmshell.
+// A whole minute, so that the new minute's full redraw counts once in every run, as it does in
+// every minute of the process.
 // BM_LiveCycleSteps: the same, one step at a time, with the update thread's CPU time per step.
 //
 // The CPU column and the counters are CPU time of the whole process (all threads) per cycle:
@@ -344,6 +346,9 @@ void BM_LiveCycleBackToBack(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCycleBackToBack)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// The cycles of the real-window benchmarks: one minute's, with its one full redraw.
+constexpr int kCyclesPerMinute = 60;
+
 // The update thread's own window: a timed wait on a condition that nothing signals here.
 bool WaitOutWindow() {
   static std::mutex mutex;
@@ -372,7 +377,7 @@ BENCHMARK(BM_LiveCycleRealWindow)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseManualTime()
-    ->Iterations(10);
+    ->Iterations(kCyclesPerMinute);
 
 // RunUpdateCycle's steps one by one, in its order, with the real window, readings and clock:
 // the update thread's CPU time in each step of a cycle (the reading of the thread's clock between
@@ -416,6 +421,6 @@ BENCHMARK(BM_LiveCycleSteps)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseManualTime()
-    ->Iterations(10);
+    ->Iterations(kCyclesPerMinute);
 
 }  // namespace

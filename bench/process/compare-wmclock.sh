@@ -39,7 +39,7 @@ trap cleanup EXIT
 
 # The programs run from a copy that any user can read, so that an ordinary user can run them.
 mkdir -p "$work/bin"
-cp "$bin/pmshell" "$bin/setclass" "$bin/wplumars.dll" "$bin"/libpmhost.so* "$work/bin/"
+cp "$bin/pmshell" "$bin/setclass" "$bin/wplumars.dll" "$bin"/libpmhost*.so* "$work/bin/"
 for data in wplumars.hlp wplumars.flm library_floor; do
   [[ -f $bin/$data ]] && cp "$bin/$data" "$work/bin/"
 done

@@ -1,12 +1,17 @@
 // What a display thread and the threads that ask things of it share: the count of requests
 // made and handled, the Settle() waiting for a pass, the stop, and the wake-up descriptor that
 // ends the thread's poll() when a request comes. The x11 and wayland drivers keep their queued
-// requests under the same lock.
+// requests under the same lock. Exported, since the Wayland driver is a module of its own
+// (display/wayland_module.h).
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "pmhost_api.h"
+
+PMHOST_API_BEGIN
 
 namespace pmhost {
 
@@ -83,3 +88,5 @@ class DisplayThreadState {
 };
 
 }  // namespace pmhost
+
+PMHOST_API_END

@@ -1,7 +1,8 @@
 // The Wayland display: every top-level window is a surface of its own (wayland_window.h). One
 // display thread reads the connection, turns the compositor's input (pointer, keyboard, focus,
 // a toplevel's close) into the input sink's calls, makes, places and removes the surfaces that
-// the window manager's queued requests ask for, and puts dirty surfaces on the screen.
+// the window manager's queued requests ask for, and puts dirty surfaces on the screen. It is
+// built into a module of its own with the rest of the driver (wayland_module.h).
 //
 // As on X11, a released paint is put on the screen by the releasing thread itself when the
 // connection is free, and that thread never waits for the display thread: when the connection
@@ -30,6 +31,7 @@
 #include "display/wayland_clipboard.h"
 #include "display/wayland_connection.h"
 #include "display/wayland_keyboard.h"
+#include "display/wayland_module.h"
 #include "display/wayland_window.h"
 #include "relative-pointer-unstable-v1-client.h"
 
@@ -660,14 +662,15 @@ class WaylandDisplay final : public DisplayDriver {
 
 }  // namespace
 
-std::unique_ptr<DisplayDriver> CreateWaylandDisplay(InputSink* sink, std::string* error) {
+}  // namespace pmhost
+
+extern "C" pmhost::DisplayDriver* pmhost_wayland_create_display(pmhost::InputSink* sink,
+                                                                std::string* error) {
   std::string why;
-  std::unique_ptr<WaylandConnection> connection = WaylandConnection::Open(&why);
+  std::unique_ptr<pmhost::WaylandConnection> connection = pmhost::WaylandConnection::Open(&why);
   if (!connection) {
     if (error != nullptr) *error = why;
     return nullptr;
   }
-  return std::make_unique<WaylandDisplay>(std::move(connection), sink);
+  return new pmhost::WaylandDisplay(std::move(connection), sink);
 }
-
-}  // namespace pmhost

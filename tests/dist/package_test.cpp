@@ -83,7 +83,8 @@ TEST_F(Package, HoldsTheProgramsTheLibrariesTheirPagesAndTheirPapers) {
   EXPECT_EQ(ControlField("Version"), LUMARIS_VERSION);
   for (const char* path :
        {"/usr/bin/pmshell", "/usr/bin/setclass", "/usr/bin/lumaris-setup",
-        "/usr/lib/lumaris/libpmhost.so", "/usr/lib/lumaris/wplumars.dll",
+        "/usr/lib/lumaris/libpmhost.so", "/usr/lib/lumaris/libpmhost-wayland.so",
+        "/usr/lib/lumaris/wplumars.dll",
         "/usr/lib/lumaris/wplumars.hlp", "/usr/lib/lumaris/wplumars.flm",
         "/usr/share/man/man1/pmshell.1.gz", "/usr/share/man/man1/setclass.1.gz",
         "/usr/share/man/man1/lumaris-setup.1.gz", "/usr/share/applications/lumaris.desktop",
@@ -92,7 +93,8 @@ TEST_F(Package, HoldsTheProgramsTheLibrariesTheirPagesAndTheirPapers) {
     EXPECT_TRUE(fs::is_regular_file(Root(path))) << path;
   }
   const std::string depends = ControlField("Depends");
-  for (const char* dependency : {"libcairo2", "libx11-6", "fonts-urw-base35 | fonts-liberation2"}) {
+  for (const char* dependency : {"libcairo2", "libx11-6", "libwayland-client0", "libxkbcommon0",
+                                  "fonts-urw-base35 | fonts-liberation2"}) {
     EXPECT_NE(depends.find(dependency), std::string::npos) << depends;
   }
 }

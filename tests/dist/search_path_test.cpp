@@ -97,8 +97,8 @@ TEST(SearchPaths, NoInstalledProgramOrLibrarySearchesTheCurrentFolder) {
   auto installed = testing_process::Run(
       {"/usr/bin/env", "cmake", "--install", build, "--prefix", prefix.path()}, prefix.path(), {});
   ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
-  // pmshell, setclass, libpmhost and wplumars.dll.
-  EXPECT_EQ(CheckTree(prefix.path()), 4);
+  // pmshell, setclass, libpmhost and wplumars.dll, and the Wayland driver's module when built.
+  EXPECT_EQ(CheckTree(prefix.path()), 4 + LUMARIS_WAYLAND_MODULE);
   // The programs find libpmhost beside the class library from wherever the tree lies.
   EXPECT_EQ(SearchPaths(prefix / "bin/pmshell"),
             std::vector<std::string>{"$ORIGIN/../lib/lumaris"});

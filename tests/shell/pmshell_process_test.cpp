@@ -211,6 +211,30 @@ TEST_F(PmshellProcess, RunsHeadlessWhenTheXServerDoesNotAnswer) {
   EXPECT_NE(result.err.find("running headless"), std::string::npos) << result.err;
 }
 
+// The Wayland driver is a module beside libpmhost; a forced Wayland display whose module is not
+// there names the file and stops, as a forced display that cannot start does.
+TEST_F(PmshellProcess, AForcedWaylandDisplayWithoutItsDriverNamesTheMissingFile) {
+  namespace fs = std::filesystem;
+  // The installed tree's shape, without the module: pmshell finds libpmhost in lib/lumaris.
+  fs::create_directories(root_ / "tree/bin");
+  fs::create_directories(root_ / "tree/lib/lumaris");
+  fs::copy_file(bin_ + "/pmshell", root_ / "tree/bin/pmshell");
+  fs::copy_file(bin_ + "/libpmhost.so", root_ / "tree/lib/lumaris/libpmhost.so");
+  auto env = Environment();
+  env["PMSHELL_DISPLAY"] = "wayland";
+  auto result = testing_process::Run(
+      {root_ / "tree/bin/pmshell", "--machine", machine_, "--seconds", "0"}, root_.path(), env);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("the Wayland display asked for by PMSHELL_DISPLAY cannot start: "),
+            std::string::npos)
+      << result.err;
+#if LUMARIS_WAYLAND_MODULE
+  EXPECT_NE(result.err.find(root_ / "tree/bin/../lib/lumaris/libpmhost-wayland.so"),
+            std::string::npos)
+      << result.err;
+#endif
+}
+
 TEST_F(PmshellProcess, ACorruptRegistryIsNamedWithItsLine) {
   testing_scratch::WriteText(root_ / "home/classes", "[classes]\nWPLumaris\n");
   auto result = testing_process::Run(Shell({"--seconds", "0"}), root_.path(), Environment());
