@@ -105,7 +105,13 @@ ImapOutcome AskImapStatus(const ImapAddress& address, const ImapLogin& login,
   }
   Transfer transfer{&stop, {}};
   char detail[CURL_ERROR_SIZE] = "";
-  const std::string url = address.ServerUrl();
+  // libcurl reads the netrc only for a user named in the URL, not for one set apart from it.
+  std::string url = address.ServerUrl();
+  if (login.password.empty() && !login.netrcFile.empty()) {
+    char* user = curl_easy_escape(curl, address.user.c_str(), 0);
+    url.insert(url.find("://") + 3, std::string(user != nullptr ? user : "") + "@");
+    curl_free(user);
+  }
   const std::string command = "STATUS " + Quoted(address.mailbox) + " (UIDVALIDITY UIDNEXT UNSEEN)";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "imap,imaps");
@@ -117,11 +123,13 @@ ImapOutcome AskImapStatus(const ImapAddress& address, const ImapLogin& login,
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   }
-  curl_easy_setopt(curl, CURLOPT_USERNAME, address.user.c_str());
   if (!login.password.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, address.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
   } else if (!login.netrcFile.empty()) {
-    curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_REQUIRED));
+    // Optional, not required: "required" would drop the URL's user and take the host's first
+    // entry, whoever's it is.
+    curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     curl_easy_setopt(curl, CURLOPT_NETRC_FILE, login.netrcFile.c_str());
   }
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);

@@ -1,0 +1,238 @@
+// The IMAP watcher against a real server: one session's outcomes, the mail's road through the
+// watcher's answers, and a stop that does not wait for a server that never answers.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <future>
+
+#include "dovecot_server.h"
+#include "mail/imap_session.h"
+#include "mail/imap_watcher.h"
+
+namespace imaptest {
+namespace {
+
+class ImapServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new DovecotServer;
+    if (!server_->Prepare(&unavailable_)) return;
+    // No Secret Service here: the login comes from the netrc file.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    WriteNetrc(kPassword);
+    setenv("NETRC", server_->File("netrc").c_str(), 1);
+    setenv("LUMARIS_MAIL_CA", server_->File("TestCA.pem").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!unavailable_.empty()) GTEST_SKIP() << unavailable_;
+    ASSERT_TRUE(server_->Start(DovecotServer::Tls::Offered));
+  }
+  void TearDown() override {
+    if (server_ != nullptr) server_->Stop();
+    setenv("LUMARIS_MAIL_CA", server_->File("TestCA.pem").c_str(), 1);
+    WriteNetrc(kPassword);
+  }
+
+  static void WriteNetrc(const std::string& password) {
+    const std::string path = server_->File("netrc");
+    std::ofstream(path, std::ios::trunc)
+        << "machine 127.0.0.1 login " << kUser << " password " << password << "\n";
+    chmod(path.c_str(), 0600);
+  }
+  static ImapAddress Address(ImapTls tls, const char* mailbox = "INBOX") {
+    const int port = tls == ImapTls::Implicit ? server_->ImapsPort() : server_->ImapPort();
+    return {tls, kUser, "127.0.0.1", static_cast<USHORT>(port), mailbox};
+  }
+  static ImapLogin NetrcLogin() { return {"", server_->File("netrc")}; }
+
+  static inline DovecotServer* server_ = nullptr;
+  static inline std::string unavailable_;
+};
+
+TEST_F(ImapServerTest, OneSessionAnswersOrSaysWhy) {
+  enum Change { kNothing, kWrongPassword, kOtherCa, kNoCa, kPlainServer, kServerStopped };
+  struct Case {
+    const char* name;
+    ImapTls tls;
+    Change change;
+    const char* mailbox;
+    bool answered;
+    const char* whyHas;
+  };
+  const Case cases[] = {
+      {"imaps", ImapTls::Implicit, kNothing, "INBOX", true, ""},
+      {"imap with STARTTLS", ImapTls::StartTls, kNothing, "INBOX", true, ""},
+      {"wrong password", ImapTls::Implicit, kWrongPassword, "INBOX", false, "refused the login"},
+      {"a CA that did not sign it", ImapTls::Implicit, kOtherCa, "INBOX", false, "not trusted"},
+      {"the system's CAs alone", ImapTls::StartTls, kNoCa, "INBOX", false, "not trusted"},
+      {"no such mailbox", ImapTls::Implicit, kNothing, "Nowhere", false, "Nowhere"},
+      {"a server without STARTTLS", ImapTls::StartTls, kPlainServer, "INBOX", false,
+       "does not offer STARTTLS"},
+      {"server stopped", ImapTls::Implicit, kServerStopped, "INBOX", false, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.change) {
+      case kWrongPassword:
+        WriteNetrc("battery-staple");
+        break;
+      case kOtherCa:
+        setenv("LUMARIS_MAIL_CA", server_->File("OtherCA.pem").c_str(), 1);
+        break;
+      case kNoCa:
+        unsetenv("LUMARIS_MAIL_CA");
+        break;
+      case kPlainServer:
+        server_->Stop();
+        ASSERT_TRUE(server_->Start(DovecotServer::Tls::None));
+        break;
+      case kServerStopped:
+        server_->Stop();
+        break;
+      case kNothing:
+        break;
+    }
+    std::atomic<bool> stop{false};
+    ImapStatus status;
+    std::string why;
+    const ImapOutcome outcome =
+        AskImapStatus(Address(c.tls, c.mailbox), NetrcLogin(), stop, &status, &why);
+    EXPECT_EQ(outcome, c.answered ? ImapOutcome::Answered : ImapOutcome::Failed) << why;
+    EXPECT_NE(why.find(c.whyHas), std::string::npos) << why;
+    EXPECT_EQ(why.find("staple"), std::string::npos) << why;
+    EXPECT_EQ(why.find("horse"), std::string::npos) << why;
+    if (c.answered) {
+      EXPECT_NE(status.uidValidity, 0u);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ImapServerTest, APasswordGivenDirectlyLogsIn) {
+  std::atomic<bool> stop{false};
+  ImapStatus status;
+  std::string why;
+  EXPECT_EQ(AskImapStatus(Address(ImapTls::Implicit), {kPassword, ""}, stop, &status, &why),
+            ImapOutcome::Answered)
+      << why;
+}
+
+// The watcher never looks by itself here: every look is a LookNow, and the test waits for the
+// answer (or failure) that it brings.
+class WatcherSteps {
+ public:
+  explicit WatcherSteps(const ImapAddress& address)
+      : watcher_(address, {std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1)}) {
+    testing_wait::WaitUntil([this] {
+      const ImapLook look = watcher_.Latest();
+      return look.answers + look.failures > 0;
+    });
+  }
+  ImapLook Look() {
+    const ImapLook before = watcher_.Latest();
+    watcher_.LookNow();
+    ImapLook after;
+    const bool came = testing_wait::WaitUntil([&] {
+      after = watcher_.Latest();
+      return after.answers + after.failures > before.answers + before.failures;
+    });
+    EXPECT_TRUE(came);
+    return after;
+  }
+
+ private:
+  ImapWatcher watcher_;
+};
+
+TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
+  enum Action { kLook, kDeliver, kMarkSeen, kNewUidValidity, kStopServer, kStartServer };
+  struct Step {
+    Action action;
+    bool answered;
+    MailNews news;  // when answered
+    ULONG unseen;
+  };
+  const MailNews kNew = MailNews::NewMail;
+  const MailNews kSame = MailNews::Unchanged;
+  const MailNews kNone = MailNews::NoneWaits;
+  const Step steps[] = {
+      {kLook, true, kNone, 0},          {kDeliver, true, kNew, 1},      {kLook, true, kSame, 1},
+      {kDeliver, true, kNew, 2},        {kMarkSeen, true, kNone, 0},    {kDeliver, true, kNew, 1},
+      {kNewUidValidity, true, kNew, 1}, {kStopServer, false, kSame, 1}, {kLook, false, kSame, 1},
+      {kStartServer, true, kSame, 1},
+  };
+  WatcherSteps watcher(Address(ImapTls::StartTls));
+  SeenValues seen;
+  int delivered = 0;
+  testing::internal::CaptureStderr();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(&step - steps));
+    switch (step.action) {
+      case kDeliver:
+        server_->Deliver("message" + std::to_string(++delivered));
+        break;
+      case kMarkSeen:
+        server_->MarkAllSeen();
+        break;
+      case kNewUidValidity:
+        server_->RenewUidValidity(4242);
+        break;
+      case kStopServer:
+        server_->Stop();
+        break;
+      case kStartServer:
+        ASSERT_TRUE(server_->Start(DovecotServer::Tls::Offered));
+        break;
+      case kLook:
+        break;
+    }
+    const ImapLook look = watcher.Look();
+    EXPECT_EQ(look.problem.empty(), step.answered) << look.problem;
+    EXPECT_EQ(look.status.unseen, step.unseen);
+    if (step.action == kNewUidValidity) {
+      EXPECT_EQ(look.status.uidValidity, 4242u);
+    }
+    // While the server fails, the last answer stands and nothing changes on the panel.
+    EXPECT_EQ(CompareImap(look.status, &seen), step.news);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  // Two failures for the same reason: said once.
+  const std::size_t first = said.find("pmshell: mail: ");
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("pmshell: mail: ", first + 1), std::string::npos) << said;
+}
+
+TEST_F(ImapServerTest, StoppingDoesNotWaitForASilentServer) {
+  // A server that takes the connection and never says a word.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  ImapAddress silent{ImapTls::Implicit, kUser, "127.0.0.1", ntohs(address.sin_port), "INBOX"};
+
+  auto watcher = std::make_unique<ImapWatcher>(silent);
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, 60000), 1) << "the watcher never connected";
+  // The minute tick reads the state while the session hangs.
+  const ImapLook look = watcher->Latest();
+  EXPECT_FALSE(look.known);
+  // Far less than the session's own limit on a silent server (a minute).
+  auto stopped = std::async(std::launch::async, [&] { watcher.reset(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  stopped.wait();
+  close(listener);
+}
+
+}  // namespace
+}  // namespace imaptest
