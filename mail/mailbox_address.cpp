@@ -65,12 +65,13 @@ bool LooksLikeImapAddress(std::string_view text) {
 
 std::string TextWithoutPassword(std::string_view text) {
   if (!LooksLikeImapAddress(text)) return std::string(text);
+  // A user name holds no ':', so a password starts at a ':' before the first '@'; it may hold
+  // '@' itself, so it ends at the last one.
   const std::size_t start = text.find("://") + 3;
-  const std::size_t at = text.rfind('@');
-  if (at == std::string_view::npos || at < start) return std::string(text);
+  const std::size_t firstAt = text.find('@', start);
   const std::size_t colon = text.find(':', start);
-  if (colon == std::string_view::npos || colon > at) return std::string(text);
-  return std::string(text.substr(0, colon)) + std::string(text.substr(at));
+  if (firstAt == std::string_view::npos || colon > firstAt) return std::string(text);
+  return std::string(text.substr(0, colon)) + std::string(text.substr(text.rfind('@')));
 }
 
 bool ParseImapAddress(std::string_view text, ImapAddress* address, std::string* error) {

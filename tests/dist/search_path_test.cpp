@@ -97,11 +97,13 @@ TEST(SearchPaths, NoInstalledProgramOrLibrarySearchesTheCurrentFolder) {
   auto installed = testing_process::Run(
       {"/usr/bin/env", "cmake", "--install", build, "--prefix", prefix.path()}, prefix.path(), {});
   ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
-  // pmshell, setclass, libpmhost and wplumars.dll.
-  EXPECT_EQ(CheckTree(prefix.path()), 4);
+  // pmshell, setclass, libpmhost, wplumars.dll and the setup command's mail password helper.
+  EXPECT_EQ(CheckTree(prefix.path()), 5);
   // The programs find libpmhost beside the class library from wherever the tree lies.
   EXPECT_EQ(SearchPaths(prefix / "bin/pmshell"),
             std::vector<std::string>{"$ORIGIN/../lib/lumaris"});
+  EXPECT_EQ(SearchPaths(prefix / "lib/lumaris/lumaris-mail-password"),
+            std::vector<std::string>{"$ORIGIN"});
 }
 
 }  // namespace

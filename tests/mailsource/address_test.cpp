@@ -77,6 +77,8 @@ TEST(ImapAddressTest, APasswordIsRefusedAndNeverRepeated) {
     EXPECT_EQ(error.find("ter2"), std::string::npos) << error;
     EXPECT_EQ(TextWithoutPassword(text).find("ter2"), std::string::npos);
   }
+  // An address without a password is shown whole, '@' in its mailbox and all.
+  EXPECT_EQ(TextWithoutPassword("imaps://me@host:993/a@b"), "imaps://me@host:993/a@b");
 }
 
 TEST(ImapAddressTest, ServerUrlCarriesNoUserOrMailbox) {
