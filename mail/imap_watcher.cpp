@@ -94,7 +94,7 @@ void ImapWatcher::Record(ImapOutcome outcome, const ImapStatus& status, const st
                   status.uidValidity, status.uidNext, status.unseen);
   } else {
     pmhost::Trace("mail", "%s", why.c_str());
-    if (say) std::fprintf(stderr, "pmshell: mail: %s\n", why.c_str());
+    if (say) std::fprintf(stderr, "wplumars: mail: %s\n", why.c_str());
   }
 }
 

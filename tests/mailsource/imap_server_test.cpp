@@ -204,9 +204,9 @@ TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
   }
   const std::string said = testing::internal::GetCapturedStderr();
   // Two failures for the same reason: said once.
-  const std::size_t first = said.find("pmshell: mail: ");
+  const std::size_t first = said.find("wplumars: mail: ");
   EXPECT_NE(first, std::string::npos) << said;
-  EXPECT_EQ(said.find("pmshell: mail: ", first + 1), std::string::npos) << said;
+  EXPECT_EQ(said.find("wplumars: mail: ", first + 1), std::string::npos) << said;
 }
 
 TEST_F(ImapServerTest, StoppingDoesNotWaitForASilentServer) {
