@@ -69,20 +69,26 @@ bool ParseImapStatus(std::string_view answer, ImapStatus* status) {
 }
 
 SeenValues ImapSeenValues(const ImapStatus& status) {
-  const ULLONG size = (static_cast<ULLONG>(status.uidNext) << 32) | status.unseen;
-  return {static_cast<LONG>(status.uidValidity), static_cast<LLONG>(size)};
+  // UIDNEXT as a signed 32-bit value, which the settings file's 32-bit size field keeps whole.
+  return {static_cast<LONG>(status.uidValidity),
+          static_cast<LLONG>(static_cast<LONG>(status.uidNext))};
 }
 
-MailNews CompareImap(const ImapStatus& status, SeenValues* seen) {
-  const ULONG seenNext = static_cast<ULONG>(static_cast<ULLONG>(seen->size) >> 32);
-  const ULONG seenUnseen = static_cast<ULONG>(static_cast<ULLONG>(seen->size));
+MailNews CompareImap(const ImapStatus& status, SeenValues* seen, ImapMemory* memory) {
+  const SeenValues now = ImapSeenValues(status);
   MailNews news = MailNews::Unchanged;
   if (status.unseen == 0) {
     news = MailNews::NoneWaits;
-  } else if (static_cast<ULONG>(seen->time) != status.uidValidity || status.uidNext > seenNext ||
-             status.unseen > seenUnseen) {
+  } else if (memory->known && memory->madeWith == *seen) {
+    const ImapStatus& last = memory->status;
+    if (status.uidValidity != last.uidValidity || status.uidNext > last.uidNext ||
+        status.unseen > last.unseen) {
+      news = MailNews::NewMail;
+    }
+  } else if (now != *seen) {
     news = MailNews::NewMail;
   }
-  *seen = ImapSeenValues(status);
+  *seen = now;
+  *memory = {status, now, true};
   return news;
 }

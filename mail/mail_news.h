@@ -6,11 +6,13 @@
 //
 //   kind      mailSeenTime (32 bits)                   mailSeenSize (64 bits)
 //   Maildir   a digest of the message names in new/    the number of messages in new/
-//   IMAP      UIDVALIDITY                              UIDNEXT << 32 | the unseen count
+//   IMAP      UIDVALIDITY                              UIDNEXT, as a signed 32-bit value
 //
+// Both fit the settings file's 32-bit fields whole, so that they mean the same after a restart.
 // Both read as "nothing seen" when 0. The detach's lowering of both by one changes the digest or
 // the UIDVALIDITY, which reads as a mailbox whose every waiting message is new: the notice comes
-// back at the next look when mail still waits, and stays away when none does.
+// back at the next look when mail still waits, and stays away when none does. A notice that was
+// dismissed stays away after a restart until a message arrives.
 #pragma once
 
 #include "os2def.h"

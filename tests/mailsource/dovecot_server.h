@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,23 @@ inline int FreePort() {
   return ntohs(address.sin_port);
 }
 
+// A listening socket on 127.0.0.1 that takes connections and never says a word: the socket, with
+// its port in `port`; -1 when none could be made.
+inline int SilentServer(int* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return -1;
+  }
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
 inline bool Accepts(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -66,6 +84,10 @@ inline bool MakeCa(const std::string& dir, const std::string& name) {
                      name + ".key", "-out", name + ".pem", "-days", "2", "-subj", "/CN=" + name},
                     dir);
 }
+
+// What a test step does to the server or its mailbox.
+enum ServerChange { kLook, kDeliver, kMarkSeen, kNewUidValidity, kStopServer, kStartServer };
+inline constexpr unsigned kRenewedUidValidity = 4242;
 
 class DovecotServer {
  public:
@@ -144,6 +166,51 @@ class DovecotServer {
     GiveToMailUser(Maildir() / "dovecot-uidlist");
   }
 
+  // The netrc file File("netrc") with the test user's login, readable by its owner alone.
+  void WriteNetrc(const std::string& password) const {
+    const std::string path = File("netrc");
+    std::ofstream(path, std::ios::trunc)
+        << "machine 127.0.0.1 login " << kUser << " password " << password << "\n";
+    chmod(path.c_str(), 0600);
+  }
+  // What a process that logs in needs: the netrc file, the test's CA, and no Secret Service
+  // (the keyring then answers at once that there is none).
+  std::map<std::string, std::string> LoginEnvironment() const {
+    return {{"NETRC", File("netrc")},
+            {"LUMARIS_MAIL_CA", File("TestCA.pem")},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+  }
+  // The same for this process, with the right password in the netrc file.
+  void LogInFromThisProcess() const {
+    WriteNetrc(kPassword);
+    for (const auto& [name, value] : LoginEnvironment()) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  // Makes one change: a delivery of the next numbered message, every message read, the mailbox
+  // made anew with kRenewedUidValidity, or the server stopped or started again with TLS. False
+  // when the server does not start.
+  bool Make(ServerChange change) {
+    switch (change) {
+      case kDeliver:
+        Deliver("message" + std::to_string(++delivered_));
+        break;
+      case kMarkSeen:
+        MarkAllSeen();
+        break;
+      case kNewUidValidity:
+        RenewUidValidity(kRenewedUidValidity);
+        break;
+      case kStopServer:
+        Stop();
+        break;
+      case kStartServer:
+        return Start(Tls::Offered);
+      case kLook:
+        break;
+    }
+    return true;
+  }
+
   int ImapPort() const { return imapPort_; }
   int ImapsPort() const { return imapsPort_; }
   std::string File(const std::string& name) const { return scratch_ / name; }
@@ -206,7 +273,16 @@ class DovecotServer {
   testing_scratch::ScratchDir scratch_;
   int imapPort_ = 0;
   int imapsPort_ = 0;
+  int delivered_ = 0;
   std::unique_ptr<Process> process_;
 };
+
+// A server for a whole suite, with this process logged in to it; `unavailable` tells why there
+// is none to start (the suite's tests then skip).
+inline DovecotServer* PrepareSuiteServer(std::string* unavailable) {
+  auto* server = new DovecotServer;
+  if (server->Prepare(unavailable)) server->LogInFromThisProcess();
+  return server;
+}
 
 }  // namespace imaptest

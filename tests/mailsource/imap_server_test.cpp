@@ -16,15 +16,7 @@ namespace {
 
 class ImapServerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new DovecotServer;
-    if (!server_->Prepare(&unavailable_)) return;
-    // No Secret Service here: the login comes from the netrc file.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-    WriteNetrc(kPassword);
-    setenv("NETRC", server_->File("netrc").c_str(), 1);
-    setenv("LUMARIS_MAIL_CA", server_->File("TestCA.pem").c_str(), 1);
-  }
+  static void SetUpTestSuite() { server_ = PrepareSuiteServer(&unavailable_); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
@@ -39,12 +31,7 @@ class ImapServerTest : public ::testing::Test {
     WriteNetrc(kPassword);
   }
 
-  static void WriteNetrc(const std::string& password) {
-    const std::string path = server_->File("netrc");
-    std::ofstream(path, std::ios::trunc)
-        << "machine 127.0.0.1 login " << kUser << " password " << password << "\n";
-    chmod(path.c_str(), 0600);
-  }
+  static void WriteNetrc(const std::string& password) { server_->WriteNetrc(password); }
   static ImapAddress Address(ImapTls tls, const char* mailbox = "INBOX") {
     const int port = tls == ImapTls::Implicit ? server_->ImapsPort() : server_->ImapPort();
     return {tls, kUser, "127.0.0.1", static_cast<USHORT>(port), mailbox};
@@ -152,9 +139,8 @@ class WatcherSteps {
 };
 
 TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
-  enum Action { kLook, kDeliver, kMarkSeen, kNewUidValidity, kStopServer, kStartServer };
   struct Step {
-    Action action;
+    ServerChange action;
     bool answered;
     MailNews news;  // when answered
     ULONG unseen;
@@ -170,37 +156,19 @@ TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
   };
   WatcherSteps watcher(Address(ImapTls::StartTls));
   SeenValues seen;
-  int delivered = 0;
+  ImapMemory memory;
   testing::internal::CaptureStderr();
   for (const Step& step : steps) {
     SCOPED_TRACE(static_cast<int>(&step - steps));
-    switch (step.action) {
-      case kDeliver:
-        server_->Deliver("message" + std::to_string(++delivered));
-        break;
-      case kMarkSeen:
-        server_->MarkAllSeen();
-        break;
-      case kNewUidValidity:
-        server_->RenewUidValidity(4242);
-        break;
-      case kStopServer:
-        server_->Stop();
-        break;
-      case kStartServer:
-        ASSERT_TRUE(server_->Start(DovecotServer::Tls::Offered));
-        break;
-      case kLook:
-        break;
-    }
+    ASSERT_TRUE(server_->Make(step.action));
     const ImapLook look = watcher.Look();
     EXPECT_EQ(look.problem.empty(), step.answered) << look.problem;
     EXPECT_EQ(look.status.unseen, step.unseen);
     if (step.action == kNewUidValidity) {
-      EXPECT_EQ(look.status.uidValidity, 4242u);
+      EXPECT_EQ(look.status.uidValidity, kRenewedUidValidity);
     }
     // While the server fails, the last answer stands and nothing changes on the panel.
-    EXPECT_EQ(CompareImap(look.status, &seen), step.news);
+    EXPECT_EQ(CompareImap(look.status, &seen, &memory), step.news);
   }
   const std::string said = testing::internal::GetCapturedStderr();
   // Two failures for the same reason: said once.
@@ -211,15 +179,10 @@ TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
 
 TEST_F(ImapServerTest, StoppingDoesNotWaitForASilentServer) {
   // A server that takes the connection and never says a word.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  ImapAddress silent{ImapTls::Implicit, kUser, "127.0.0.1", ntohs(address.sin_port), "INBOX"};
+  int port = 0;
+  const int listener = SilentServer(&port);
+  ASSERT_GE(listener, 0);
+  ImapAddress silent{ImapTls::Implicit, kUser, "127.0.0.1", static_cast<USHORT>(port), "INBOX"};
 
   auto watcher = std::make_unique<ImapWatcher>(silent);
   pollfd waiting{listener, POLLIN, 0};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -44,10 +46,11 @@ TEST(ImapStatusTest, NewMailIsAnUnseenMessageThatWasNotUnseen) {
   const MailNews kNew = MailNews::NewMail;
   const MailNews kSame = MailNews::Unchanged;
   const MailNews kNone = MailNews::NoneWaits;
+  enum Before { kNothing = 0, kDetach = 1, kRestart = 2, kDetachAndRestart = 3 };
   struct Step {
     ImapStatus status;
     MailNews news;
-    bool detachBefore = false;
+    Before before = kNothing;
   };
   struct Case {
     const char* name;
@@ -63,19 +66,31 @@ TEST(ImapStatusTest, NewMailIsAnUnseenMessageThatWasNotUnseen) {
       {"one read and one arrives", {{{9, 5, 2}, kNew}, {{9, 6, 2}, kNew}}},
       {"marked unseen again", {{{9, 5, 1}, kNew}, {{9, 5, 2}, kNew}}},
       {"mailbox made anew with unseen mail", {{{9, 5, 1}, kNew}, {{10, 2, 1}, kNew}}},
-      {"a detach brings a waiting notice back", {{{9, 5, 1}, kNew}, {{9, 5, 1}, kNew, true}}},
-      {"a detach with nothing waiting", {{{9, 5, 0}, kNone}, {{9, 5, 0}, kNone, true}}},
+      {"a detach brings a waiting notice back", {{{9, 5, 1}, kNew}, {{9, 5, 1}, kNew, kDetach}}},
+      {"a detach with nothing waiting", {{{9, 5, 0}, kNone}, {{9, 5, 0}, kNone, kDetach}}},
       {"UIDNEXT at its top", {{{9, 4294967295u, 1}, kNew}, {{9, 4294967295u, 1}, kSame}}},
+      {"a restart with the notice dismissed", {{{9, 5, 2}, kNew}, {{9, 5, 2}, kSame, kRestart}}},
+      {"a restart with UIDNEXT at its top",
+       {{{9, 4294967295u, 1}, kNew}, {{9, 4294967295u, 1}, kSame, kRestart}}},
+      {"a restart after a message came", {{{9, 5, 2}, kNew}, {{9, 6, 3}, kNew, kRestart}}},
+      {"a restart after a detach", {{{9, 5, 2}, kNew}, {{9, 5, 2}, kNew, kDetachAndRestart}}},
+      {"a restart after one was read", {{{9, 5, 2}, kNew}, {{9, 5, 1}, kSame, kRestart}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SeenValues seen;
+    ImapMemory memory;
     for (const Step& step : c.steps) {
-      if (step.detachBefore) {
+      if (step.before & kDetach) {
         seen.time -= 1;
         seen.size -= 1;
       }
-      EXPECT_EQ(CompareImap(step.status, &seen), step.news);
+      if (step.before & kRestart) {
+        // The settings file keeps 32 bits of the size, and the memory is gone.
+        seen.size = std::clamp<LLONG>(seen.size, INT32_MIN, INT32_MAX);
+        memory = {};
+      }
+      EXPECT_EQ(CompareImap(step.status, &seen, &memory), step.news);
       EXPECT_EQ(seen, ImapSeenValues(step.status));
     }
   }
