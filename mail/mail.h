@@ -27,6 +27,8 @@
 // when the eMail page is taken, StopFollowingMailbox at the detach, after the update thread's
 // pause), under the module's watcher lock; the minute's look reads its latest answer under that
 // lock and never waits for the network. A watcher is stopped (its thread joined) outside that lock.
+// Lock order: the watcher lock, then the watcher's own; neither is held with MailNoticeLock or
+// the settings' text lock.
 #pragma once
 
 #include <atomic>
