@@ -2,7 +2,8 @@
 // update loop runs them once a minute) for each kind of mailbox: a file, a Maildir folder with
 // ten waiting messages, and an IMAP mailbox whose watcher has its answer (a real dovecot, as
 // the tests start it) or whose server cannot be reached. Nothing changes between looks, so no
-// notice starts or ends in the loop.
+// notice starts or ends in the loop. Beside them, what the IMAP watcher's thread spends once a
+// minute: one whole STATUS session (TLS from the first byte, login from a netrc file).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "kernel/doscalls.h"
+#include "mail/imap_session.h"
 #include "mail/mail.h"
 #include "mail/mailbox_follow.h"
 #include "mailsource/dovecot_server.h"
@@ -84,28 +86,38 @@ void BM_MinuteLookMaildir(benchmark::State& state) {
 }
 BENCHMARK(BM_MinuteLookMaildir)->Unit(benchmark::kMicrosecond);
 
-void BM_MinuteLookImapServerUp(benchmark::State& state) {
-  static imaptest::DovecotServer* server = nullptr;
+// The tests' dovecot with one unseen message, made once; null (with `why`) when it cannot run.
+imaptest::DovecotServer* Server(std::string* why) {
+  static imaptest::DovecotServer* server = [why] {
+    auto* made = new imaptest::DovecotServer;
+    if (!made->Prepare(why) || !made->Start(imaptest::DovecotServer::Tls::Offered))
+      return static_cast<imaptest::DovecotServer*>(nullptr);
+    made->LogInFromThisProcess();
+    made->Deliver("message1");
+    return made;
+  }();
+  return server;
+}
+
+// The server's mailbox, or false (the benchmark skipped, saying why) without a server.
+bool ServerMailbox(benchmark::State& state, ImapAddress* address, ImapLogin* login) {
   std::string why;
+  const imaptest::DovecotServer* server = Server(&why);
   if (server == nullptr) {
-    server = new imaptest::DovecotServer;
-    if (!server->Prepare(&why) || !server->Start(imaptest::DovecotServer::Tls::Offered)) {
-      state.SkipWithError(("no dovecot: " + why).c_str());
-      return;
-    }
-    std::ofstream(server->File("netrc")) << "machine 127.0.0.1 login " << imaptest::kUser
-                                         << " password " << imaptest::kPassword << "\n";
-    chmod(server->File("netrc").c_str(), 0600);
-    server->Deliver("message1");
+    state.SkipWithError(("no dovecot: " + why).c_str());
+    return false;
   }
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-  setenv("NETRC", server->File("netrc").c_str(), 1);
-  setenv("LUMARIS_MAIL_CA", server->File("TestCA.pem").c_str(), 1);
-  const std::string url = "imaps://" + std::string(imaptest::kUser) +
-                          "@127.0.0.1:" + std::to_string(server->ImapsPort()) + "/INBOX";
-  Watch(url);
+  *address = {ImapTls::Implicit, imaptest::kUser, "127.0.0.1",
+              static_cast<USHORT>(server->ImapsPort()), "INBOX"};
+  *login = {"", server->File("netrc")};
+  return true;
+}
+
+void BM_MinuteLookImapServerUp(benchmark::State& state) {
   ImapAddress address;
-  ParseImapAddress(url, &address, &why);
+  ImapLogin login;
+  if (!ServerMailbox(state, &address, &login)) return;
+  Watch("imaps://" + address.user + "@127.0.0.1:" + std::to_string(address.port) + "/INBOX");
   const bool answered = testing_wait::WaitUntil([&] {
     ImapLook look;
     return LatestImapLook(address, &look) && look.known;
@@ -124,5 +136,21 @@ void BM_MinuteLookImapUnreachable(benchmark::State& state) {
   Looks(state);
 }
 BENCHMARK(BM_MinuteLookImapUnreachable)->Unit(benchmark::kMicrosecond);
+
+void BM_ImapSession(benchmark::State& state) {
+  ImapAddress address;
+  ImapLogin login;
+  if (!ServerMailbox(state, &address, &login)) return;
+  const std::atomic<bool> stop{false};
+  std::string why;
+  for (auto _ : state) {
+    ImapStatus status;
+    if (AskImapStatus(address, login, stop, &status, &why) != ImapOutcome::Answered) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ImapSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace
