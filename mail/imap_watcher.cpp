@@ -99,6 +99,9 @@ void ImapWatcher::Record(ImapOutcome outcome, const ImapStatus& status, const st
 }
 
 void ImapWatcher::Run() {
+  // Lives on this thread: the connection and the certificate store stay from one look to the
+  // next, and end with the watcher.
+  ImapSession session(stop_);
   ImapLogin login;
   bool haveLogin = false;
   std::chrono::seconds retry = schedule_.firstRetry;
@@ -108,7 +111,7 @@ void ImapWatcher::Run() {
     ImapOutcome outcome = ImapOutcome::Failed;
     if (!haveLogin) haveLogin = FindLogin(&login, &why);
     if (stop_.load(std::memory_order_relaxed)) break;
-    if (haveLogin) outcome = AskImapStatus(address_, login, stop_, &status, &why);
+    if (haveLogin) outcome = session.Ask(address_, login, &status, &why);
     if (outcome == ImapOutcome::Stopped) break;
     Record(outcome, status, why);
 

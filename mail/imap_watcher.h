@@ -1,7 +1,8 @@
 // The watcher of an IMAP mailbox: a thread of its own that asks the server for the mailbox's
-// STATUS on a schedule, so that the minute tick only reads the latest answer and never waits for
-// the network. A server that fails is asked again after a pause that doubles up to 15 minutes;
-// each new reason is said once on standard error, and every failure is traced under "mail".
+// STATUS on a schedule, over one session kept from look to look, so that the minute tick only reads
+// the latest answer and never waits for the network. A server that fails is asked again after a
+// pause that doubles up to 15 minutes; each new reason is said once on standard error, and every
+// failure is traced under "mail".
 //
 // Threads: the watcher's thread alone talks to the server and the keyring; Latest and LookNow
 // may be called from any thread and wait only for a short lock. Destroying the watcher stops its

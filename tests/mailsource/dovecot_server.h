@@ -27,6 +27,7 @@
 namespace imaptest {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_process::Process;
 
 inline constexpr const char* kDovecot = "/usr/sbin/dovecot";
@@ -157,13 +158,18 @@ class DovecotServer {
       }
     }
   }
-  // The mailbox is made anew: dovecot forgets its UIDs and takes the UIDVALIDITY given.
+  // The mailbox is made anew: dovecot forgets its UIDs and takes the UIDVALIDITY given. Its
+  // folders change as a new mailbox's do, so that a dovecot process that still holds the old
+  // mailbox's index (a logged-in connection) looks at the mailbox again.
   void RenewUidValidity(unsigned uidValidity) {
     for (const auto& entry : fs::directory_iterator(Maildir())) {
       if (entry.path().filename().string().rfind("dovecot", 0) == 0) fs::remove(entry.path());
     }
     std::ofstream(Maildir() / "dovecot-uidlist") << "3 V" << uidValidity << " N1\n";
     GiveToMailUser(Maildir() / "dovecot-uidlist");
+    for (const char* sub : {"cur", "new"}) {
+      fs::last_write_time(Maildir() / sub, fs::last_write_time(Maildir() / sub) + 2s);
+    }
   }
 
   // The netrc file File("netrc") with the test user's login, readable by its owner alone.

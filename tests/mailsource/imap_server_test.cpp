@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <fstream>
 #include <future>
+#include <thread>
 
 #include "dovecot_server.h"
 #include "mail/imap_session.h"
@@ -177,6 +179,32 @@ TEST_F(ImapServerTest, TheNoticeFollowsTheServersAnswers) {
   EXPECT_EQ(said.find("wplumars: mail: ", first + 1), std::string::npos) << said;
 }
 
+// How many times the test's user has logged in to the server so far.
+std::size_t Logins(const DovecotServer& server) {
+  std::ifstream log(server.File("dovecot.log"));
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("Login: user=<" + std::string(kUser) + ">") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST_F(ImapServerTest, AWatcherKeepsItsLoginUntilTheServerGoes) {
+  const std::size_t before = Logins(*server_);
+  WatcherSteps watcher(Address(ImapTls::Implicit));
+  for (int look = 0; look < 3; ++look) {
+    EXPECT_EQ(watcher.Look().problem, "");
+  }
+  EXPECT_EQ(Logins(*server_), before + 1);
+  // A restart closes the kept connection; the next look logs in again and answers.
+  server_->Stop();
+  ASSERT_TRUE(server_->Start(DovecotServer::Tls::Offered));
+  const ImapLook look = watcher.Look();
+  EXPECT_EQ(look.problem, "");
+  EXPECT_EQ(look.failures, 0u);
+  EXPECT_EQ(Logins(*server_), before + 2);
+}
+
 TEST_F(ImapServerTest, StoppingDoesNotWaitForASilentServer) {
   // A server that takes the connection and never says a word.
   int port = 0;
@@ -195,6 +223,73 @@ TEST_F(ImapServerTest, StoppingDoesNotWaitForASilentServer) {
   EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   stopped.wait();
   close(listener);
+}
+
+// Passes one connection through to a port of the server until it is frozen; then it holds both
+// ends open and passes nothing, as a server that went silent does.
+class FreezingRelay {
+ public:
+  explicit FreezingRelay(int serverPort) : listener_(SilentServer(&port_)), target_(serverPort) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FreezingRelay() {
+    done_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+  void Freeze() { frozen_ = true; }
+
+ private:
+  void Run() {
+    pollfd waiting{listener_, POLLIN, 0};
+    while (!done_ && poll(&waiting, 1, 100) == 0) {
+    }
+    if (done_) return;
+    const int client = accept(listener_, nullptr, nullptr);
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(target_));
+    if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      char buffer[4096];
+      while (!done_) {
+        if (frozen_ || poll(ends, 2, 100) <= 0) {
+          if (frozen_) poll(nullptr, 0, 100);
+          continue;
+        }
+        for (int from = 0; from < 2; ++from) {
+          if ((ends[from].revents & (POLLIN | POLLHUP)) == 0) continue;
+          const ssize_t got = read(ends[from].fd, buffer, sizeof buffer);
+          if (got <= 0 || write(ends[1 - from].fd, buffer, got) != got) done_ = true;
+        }
+      }
+    }
+    close(server);
+    close(client);
+  }
+
+  int port_ = 0;
+  int listener_;
+  int target_;
+  std::atomic<bool> frozen_{false};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST_F(ImapServerTest, StoppingDoesNotWaitForAServerThatWentSilent) {
+  FreezingRelay relay(server_->ImapsPort());
+  ASSERT_GT(relay.Port(), 0);
+  auto watcher = std::make_unique<ImapWatcher>(ImapAddress{
+      ImapTls::Implicit, kUser, "127.0.0.1", static_cast<USHORT>(relay.Port()), "INBOX"});
+  ASSERT_TRUE(testing_wait::WaitUntil([&] { return watcher->Latest().known; }));
+  // The watcher holds its logged-in connection; the server behind it stops answering.
+  relay.Freeze();
+  auto stopped = std::async(std::launch::async, [&] { watcher.reset(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  stopped.wait();
 }
 
 }  // namespace
