@@ -3,7 +3,8 @@
 // ten waiting messages, and an IMAP mailbox whose watcher has its answer (a real dovecot, as
 // the tests start it) or whose server cannot be reached. Nothing changes between looks, so no
 // notice starts or ends in the loop. Beside them, what the IMAP watcher's thread spends once a
-// minute: one whole STATUS session (TLS from the first byte, login from a netrc file).
+// minute: a STATUS on a new session (connection, TLS from the first byte, login from a netrc
+// file), and on the session kept from the look before, as the watcher asks it.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -152,5 +153,28 @@ void BM_ImapSession(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImapSession)->Unit(benchmark::kMillisecond);
+
+// The watcher's look in its steady state: the same session as the look before, so the logged-in
+// connection is asked again.
+void BM_ImapSessionKept(benchmark::State& state) {
+  ImapAddress address;
+  ImapLogin login;
+  if (!ServerMailbox(state, &address, &login)) return;
+  const std::atomic<bool> stop{false};
+  ImapSession session(stop);
+  std::string why;
+  ImapStatus status;
+  if (session.Ask(address, login, &status, &why) != ImapOutcome::Answered) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (session.Ask(address, login, &status, &why) != ImapOutcome::Answered) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ImapSessionKept)->Unit(benchmark::kMillisecond);
 
 }  // namespace
