@@ -69,8 +69,8 @@ ImapSession::~ImapSession() {
 void ImapSession::Drop() {
   if (curl_ != nullptr) {
     // Cleaning up says LOGOUT on a kept connection and waits for the answer, for up to two
-    // minutes and past any stop; a server that has gone silent would hold the watcher's stop
-    // that long. Shut at the socket first, the connection ends at once.
+    // minutes and past any stop: a server that has gone silent would hold the watcher's stop
+    // that long. With the socket shut first, the LOGOUT fails at once and the connection ends.
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
         socket != CURL_SOCKET_BAD) {
