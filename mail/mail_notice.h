@@ -18,3 +18,7 @@ extern std::atomic<ULONG> NoticeDismissed;
 // clock its background back and asks for a full redraw.
 void StartMailNotice();
 void StopMailNotice();
+
+// Forgets what the minute's check keeps of the last Maildir and IMAP looks, and the problem it
+// said last (tests only, through ResetMailForTest). Takes MailNoticeLock.
+void ForgetMailLooks();

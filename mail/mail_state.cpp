@@ -12,6 +12,8 @@ void ResetMailForTest() {
     std::lock_guard lock(MailNoticeLock);
     if (MailNoticeActive.load()) StopMailNotice();
   }
+  ForgetMailLooks();
+  StopFollowingMailbox();
   NoticeDismissed.store(0);
   MailStartDelay.store(0);
 }

@@ -1,16 +1,28 @@
-// The once-a-minute look at the watched mailbox file: one file-status query, never an open. A
-// new last-write time with a larger size means new mail and starts a notice; a smaller size, or
-// a file that has gone, means the mail was taken away and ends it.
+// The once-a-minute look at the watched mailbox. A file gets one file-status query, never an
+// open: a new last-write time with a larger size means new mail and starts a notice; a smaller
+// size, or a file that has gone, means the mail was taken away and ends it. A Maildir folder's
+// new/ is listed, and an IMAP mailbox's latest STATUS is read from its watcher; what they mean
+// is told in mail/mail_news.h.
+#include <cstdio>
 #include <string>
 
 #include "kernel/doscalls.h"
 #include "mail/mail.h"
 #include "mail/mail_notice.h"
+#include "mail/mailbox_follow.h"
 #include "render/render.h"
 #include "settings/settings.h"
 #include "trace.h"
 
 namespace {
+
+// What the check keeps of the last looks beyond the seen values; under MailNoticeLock.
+struct LookMemory {
+  MaildirMemory maildir;
+  ImapMemory imap;
+  std::string said;  // the problem last said on standard error
+};
+LookMemory Memory;
 
 // The file to watch, copied whole under the lock that the eMail page takes to replace it.
 std::string WatchedFile() {
@@ -29,13 +41,17 @@ bool StartDelayRunning() {
   return false;
 }
 
-// Called with MailNoticeLock held.
+// Called with MailNoticeLock held, as are the ones below.
+void NotThere() {
+  Settings.mailSeenTime.store(0, std::memory_order_relaxed);
+  Settings.mailSeenSize.store(0, std::memory_order_relaxed);
+  if (MailNoticeActive.load(std::memory_order_relaxed)) StopMailNotice();
+}
+
 void Compare(bool found, const FILESTATUS3L& status) {
   PanelSettings& s = Settings;
   if (!found) {
-    s.mailSeenTime.store(0, std::memory_order_relaxed);
-    s.mailSeenSize.store(0, std::memory_order_relaxed);
-    if (MailNoticeActive.load(std::memory_order_relaxed)) StopMailNotice();
+    NotThere();
     return;
   }
   const LONG time = static_cast<LONG>(static_cast<ULONG>(status.lastWriteTime));
@@ -53,7 +69,75 @@ void Compare(bool found, const FILESTATUS3L& status) {
   }
 }
 
+// A Maildir folder's or an IMAP mailbox's news, with their seen values.
+template <class CompareNews>
+void CompareKind(CompareNews compare) {
+  SeenValues seen{Settings.mailSeenTime.load(std::memory_order_relaxed),
+                  Settings.mailSeenSize.load(std::memory_order_relaxed)};
+  const MailNews news = compare(&seen);
+  Settings.mailSeenTime.store(seen.time, std::memory_order_relaxed);
+  Settings.mailSeenSize.store(seen.size, std::memory_order_relaxed);
+  const bool active = MailNoticeActive.load(std::memory_order_relaxed) != 0;
+  if (news == MailNews::NewMail && !active) StartMailNotice();
+  if (news == MailNews::NoneWaits && active) StopMailNotice();
+}
+
+void CompareLook(const MailLook& look) {
+  if (look.waiting) return;
+  if (!look.found && look.kind != MailboxKind::File) {
+    NotThere();
+    return;
+  }
+  switch (look.kind) {
+    case MailboxKind::File:
+      Compare(look.found, look.status);
+      break;
+    case MailboxKind::Maildir:
+      CompareKind(
+          [&](SeenValues* seen) { return CompareMaildir(look.maildir, seen, &Memory.maildir); });
+      break;
+    case MailboxKind::Imap:
+      CompareKind([&](SeenValues* seen) { return CompareImap(look.imap, seen, &Memory.imap); });
+      break;
+  }
+}
+
+// A problem is said once, until the field names a mailbox again: true when it is to be said now.
+bool ProblemIsNew(const std::string& problem) {
+  if (problem == Memory.said) return false;
+  Memory.said = problem;
+  return !problem.empty();
+}
+
+void LookAtPath(const std::string& path, MailLook* look) {
+  look->found =
+      DosQueryPathInfo(path.c_str(), FIL_STANDARDL, &look->status, sizeof look->status) == NO_ERROR;
+  // Only a folder may be a Maildir: a file's look stays the one query it always was.
+  if (!look->found || !(look->status.attrFile & FILE_DIRECTORY)) return;
+  MailboxSource source;
+  std::string error;
+  if (!ClassifyMailbox(path, &source, &error) || source.kind != MailboxKind::Maildir) return;
+  look->kind = MailboxKind::Maildir;
+  look->maildir = LookAtMaildir(path);
+  look->found = look->maildir.found;
+}
+
+void LookAtImap(const std::string& text, MailLook* look) {
+  look->kind = MailboxKind::Imap;
+  ImapAddress address;
+  if (!ParseImapAddress(text, &address, &look->problem)) return;
+  ImapLook latest;
+  look->found = LatestImapLook(address, &latest) && latest.known && latest.problem.empty();
+  look->waiting = !look->found;
+  look->imap = latest.status;
+}
+
 }  // namespace
+
+void ForgetMailLooks() {
+  std::lock_guard lock(MailNoticeLock);
+  Memory = {};
+}
 
 void LinkMailToClock() {
   // Acquired: the clock reads the picture that the notice's end left (see StopMailNotice).
@@ -68,8 +152,11 @@ MailLook LookAtMailFile() {
       !(Settings.flags.load(std::memory_order_relaxed) & WATCH_MAIL) || StartDelayRunning();
   if (look.skipped) return look;
   const std::string file = WatchedFile();
-  look.found =
-      DosQueryPathInfo(file.c_str(), FIL_STANDARDL, &look.status, sizeof look.status) == NO_ERROR;
+  if (LooksLikeImapAddress(file)) {
+    LookAtImap(file, &look);
+  } else {
+    LookAtPath(file, &look);
+  }
   return look;
 }
 
@@ -80,10 +167,16 @@ void CheckMailFile() {
 void CheckMailLook(const MailLook& look) {
   if (look.skipped) return;
   bool showing;
+  bool say;
   {
     std::lock_guard lock(MailNoticeLock);
-    Compare(look.found, look.status);
+    say = ProblemIsNew(look.problem);
+    CompareLook(look);
     showing = MailNoticeActive.load(std::memory_order_relaxed) != 0;
+  }
+  if (say) {
+    std::fprintf(stderr, "wplumars: mail: %s\n", look.problem.c_str());
+    pmhost::Trace("mail", "%s", look.problem.c_str());
   }
   pmhost::Trace("mail", "looked at the mailbox: %s",
                 !look.found ? "not there" : (showing ? "the notice shows" : "no notice"));

@@ -53,6 +53,7 @@ void FirstAttach(HWND drawerWindow) {
   CreateClockWindow(drawerWindow);
   PrepareClockFont();
   StartUpdateThread();
+  FollowMailboxSettings();
   WinSetWindowText(drawerWindow, kDrawerTitle);
 }
 
@@ -70,6 +71,7 @@ void FullReattach(HWND drawerWindow) {
   CreateClockWindow(drawerWindow);
   SubclassPanelWindow();
   ResumeUpdateThread();
+  FollowMailboxSettings();
   WinSetWindowText(drawerWindow, kDrawerTitle);
 }
 
@@ -81,6 +83,7 @@ void Detach() {
   // meet nothing of it, and the shell's end goes on.
   PauseUpdateThread();
   EndMailNoticeForDetach();
+  StopFollowingMailbox();
   SaveSettings();
   DestroyClockBitmap();
   DestroyHelpInstance();

@@ -8,8 +8,10 @@
 #include <mutex>
 
 #include "controls/controls.h"
+#include "mail/mail.h"
 #include "panel/help_instance.h"
 #include "panel/library_module.h"
+#include "panel/panel.h"
 #include "render/render.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
@@ -91,6 +93,10 @@ void TakeMailPage(HWND page) {
   ReadText(page, ID_MAIL_READER, Settings.mailReader);
   SetFlag(WATCH_MAIL, IsChecked(page, ID_MAIL_ENABLE));
   SetFlag(START_READER, IsChecked(page, ID_MAIL_START_READER));
+  // A panel that is not running starts its IMAP watcher at its next attach.
+  if (CurrentAttachState.load(std::memory_order_relaxed) == ATTACH_RUNNING) {
+    FollowMailboxSettings();
+  }
 }
 
 void InsertPage(HWND notebook, HMODULE library, ULONG referencePage, ULONG dialogId, PFNWP proc,

@@ -44,11 +44,12 @@ struct PanelSettings {
   std::atomic<ULONG> flags{0};
   std::atomic<LONG> mailDelayMinutes{0};
   std::atomic<LONG> mailLoopMinutes{0};
-  // Bytes, in full: a mailbox of 2 GiB or more is followed within a run. The file keeps 32 bits
-  // and holds such a size as 0x7FFFFFFF.
+  // For a mailbox file, bytes, in full: a mailbox of 2 GiB or more is followed within a run. The
+  // file keeps 32 bits and holds such a size as 0x7FFFFFFF. (A Maildir folder's and an IMAP
+  // mailbox's seen values are told in mail/mail_news.h.)
   std::atomic<LLONG> mailSeenSize{0};
-  // The low 32 bits of the last-write time, which is only compared for equality: two times that
-  // differ only above them lie 136 years apart.
+  // For a mailbox file, the low 32 bits of the last-write time, which is only compared for
+  // equality: two times that differ only above them lie 136 years apart.
   std::atomic<LONG> mailSeenTime{0};
   char mailFile[SETTINGS_TEXT_SIZE] = {};    // guarded by SettingsTextLock
   char mailReader[SETTINGS_TEXT_SIZE] = {};  // guarded by SettingsTextLock

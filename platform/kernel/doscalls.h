@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os2def.h"
 #include "pmhost_api.h"
@@ -268,6 +269,11 @@ bool QueryKernelSwapFile(std::string* os2Path);
 // followed: someone else could have put it there, and the save must leave it and the file it
 // leads to alone. (DosOpen for writing follows the same rule.)
 APIRET QueryReplaceTarget(PCSZ os2Path, std::string* os2Target);
+
+// The names in a folder on an OS/2 path, without "." and "..", in no particular order: only the
+// folder is read, never a file in it. NO_ERROR; ERROR_PATH_NOT_FOUND when there is no such
+// folder (or it is not a folder); ERROR_ACCESS_DENIED when it may not be read.
+APIRET ListFolder(PCSZ os2Folder, std::vector<std::string>* names);
 
 // The whole of a file on an OS/2 path, for the files a program keeps beside itself: read only
 // when it is a regular file of at most `limit` bytes. Anything else (a FIFO, a device, a folder,

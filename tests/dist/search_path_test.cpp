@@ -97,11 +97,14 @@ TEST(SearchPaths, NoInstalledProgramOrLibrarySearchesTheCurrentFolder) {
   auto installed = testing_process::Run(
       {"/usr/bin/env", "cmake", "--install", build, "--prefix", prefix.path()}, prefix.path(), {});
   ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
-  // pmshell, setclass, libpmhost and wplumars.dll, and the Wayland driver's module when built.
-  EXPECT_EQ(CheckTree(prefix.path()), 4 + LUMARIS_WAYLAND_MODULE);
+  // pmshell, setclass, libpmhost, wplumars.dll, the setup command's mail password helper, and
+  // the Wayland driver's module when built.
+  EXPECT_EQ(CheckTree(prefix.path()), 5 + LUMARIS_WAYLAND_MODULE);
   // The programs find libpmhost beside the class library from wherever the tree lies.
   EXPECT_EQ(SearchPaths(prefix / "bin/pmshell"),
             std::vector<std::string>{"$ORIGIN/../lib/lumaris"});
+  EXPECT_EQ(SearchPaths(prefix / "lib/lumaris/lumaris-mail-password"),
+            std::vector<std::string>{"$ORIGIN"});
 }
 
 }  // namespace

@@ -135,6 +135,16 @@ class MailTest : public ::testing::Test {
     Settings.mailSeenTime = 0;
   }
 
+  // The settings saved and loaded again, and the module fresh, as after a restart of the shell.
+  static void Restart() {
+    SaveSettings();
+    ResetSettingsForTest();
+    SetClassFilePath("c:\\lumaris\\wplumars.dll");
+    ResetMailForTest();
+    LoadSettings();
+    MailStartDelay = 0;
+  }
+
   static inline fs::path root_;
   static inline unsigned long msSinceBoot_ = 600000;
   static inline HAB hab_;

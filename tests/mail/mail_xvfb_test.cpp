@@ -10,17 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "clock_click.h"
 #include "display/shown_windows.h"
 #include "display/xvfb_server.h"
 #include "process_fixture.h"
 
 namespace mailprocess {
 namespace {
-
-// The LaunchPad's drawer is 200 x 80 before the panel widens it; the clock window then lies at
-// (194, 8) from its lower left, so its middle is at (226, 40) from the drawer's top left.
-constexpr int kClockMiddleX = 226;
-constexpr int kClockMiddleY = 40;
 
 class MailXvfbTest : public ShellTest {};
 
@@ -60,9 +56,8 @@ TEST_F(MailXvfbTest, DoubleClickOnTheNoticeStartsTheReaderInItsDirectory) {
   XConnection x(xvfb.name());
   const ShownWindow drawer = WaitForTitle(x.get(), "the system Lumaris");
   ASSERT_NE(drawer.id, 0u);
-  const std::string click = "DISPLAY=" + xvfb.name() + " xdotool mousemove --sync --window " +
-                            std::to_string(drawer.id) + " " + std::to_string(kClockMiddleX) + " " +
-                            std::to_string(kClockMiddleY) + " click --repeat 2 --delay 20 1";
+  const std::string click =
+      ClockClickCommand(xvfb.name(), drawer.id, "click --repeat 2 --delay 20 1");
   ASSERT_EQ(std::system(click.c_str()), 0);
   EXPECT_EQ(ReadFifo(fifo, 60000), fs::canonical(root_ / "Reader").string());
 

@@ -2,10 +2,14 @@
 // re-attach, counted by their effects on the windows, the settings file and the update thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "mail/mail.h"
+#include "mail/mailbox_follow.h"
 #include "panel/drawer_placement.h"
 #include "panel_fixture.h"
 #include "pm/testing_hooks.h"
@@ -312,6 +316,46 @@ TEST_F(LifecycleTest, RefreshOutsideTheRunningPanelOrOfAnotherDrawerPlacesNothin
   WinQueryWindowPos(WinWindowFromID(bare, PANEL_WINDOW_ID), &swp);
   EXPECT_EQ(swp.cx, 0);
   EXPECT_EQ(swp.cy, 0);
+}
+
+// The IMAP watcher that the mailbox field asks for runs while the panel runs: it starts at the
+// first attach and at a full re-attach, and a detach stops it before the settings are saved.
+TEST_F(LifecycleTest, TheImapWatcherLivesFromAttachToDetach) {
+  // Nothing listens there and no Secret Service answers: the watcher fails at once, and runs.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+  std::string record(SETTINGS_FILE_SIZE, '\0');
+  const unsigned char header[14] = {'q', 'x', 't', 0, 3, 0, 0, 0, 0, 0, 0x24, 0x02, 0, 0};
+  std::memcpy(record.data(), header, sizeof header);
+  record[14] = static_cast<char>(WATCH_MAIL);
+  const std::string field = "imaps://me@127.0.0.1:1/INBOX";
+  std::memcpy(record.data() + 34, field.data(), field.size());
+  std::ofstream(SettingsFile(), std::ios::binary) << record;
+
+  WPLaunchPad* pad = NewLaunchPad();
+  const struct {
+    bool destroy;  // the drawer goes away, else a new one is handed over
+    UCHAR state;
+    bool watching;
+  } steps[] = {
+      {false, ATTACH_RUNNING, true},   {true, ATTACH_PAUSED, false},  {false, ATTACH_PAUSED, false},
+      {true, ATTACH_RESUMABLE, false}, {false, ATTACH_RUNNING, true}, {true, ATTACH_PAUSED, false},
+  };
+  HWND drawer{};
+  testing::internal::CaptureStderr();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(static_cast<int>(&step - steps));
+    if (step.destroy) {
+      WinDestroyWindow(drawer);
+    } else {
+      drawer = NewDrawer();
+      _wpSetDrawerHWND(pad, 0, drawer);
+    }
+    pmhost::ProcessPendingMessages();
+    EXPECT_EQ(CurrentAttachState.load(), step.state);
+    EXPECT_EQ(AskImapNow(), step.watching);
+  }
+  testing::internal::GetCapturedStderr();
+  TakeSave();
 }
 
 }  // namespace
