@@ -117,7 +117,7 @@ TEST(HelpFile, EveryPrefixOfTheLibrarysHelpIsParsedOrRefused) {
   HelpDocument whole;
   std::string error;
   ASSERT_TRUE(ParseHelpText(text, "wplumars.help", &whole, &error)) << error;
-  for (std::uint16_t panel : {1000, 1100, 1200, 1300})
+  for (std::uint16_t panel : {1000, 1100, 1200, 1300, 1310})
     EXPECT_NE(whole.Find(panel), nullptr) << panel;
   for (std::size_t length = 0; length < text.size(); length += 7) {
     std::string prefix = text.substr(0, length);
