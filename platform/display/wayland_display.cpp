@@ -476,6 +476,7 @@ class WaylandDisplay final : public DisplayDriver {
   void Run() {
     pthread_setname_np(pthread_self(), "pmshell-wl");  // for per-thread figures
     wl_display* dpy = c_->display();
+    bool holdRanOut = false;
     for (;;) {
       std::uint64_t seen;
       bool sync;
@@ -496,7 +497,8 @@ class WaylandDisplay final : public DisplayDriver {
         std::lock_guard<std::mutex> wlGuard(connectionLock_);
         ok = wl_display_dispatch_pending(dpy) >= 0;
         ApplyRequests();
-        if (paintHeld_) paintsInRuns_ = false;  // no paint came to end its run
+        // No paint came to end the held one's run.
+        if (std::exchange(holdRanOut, false) && paintHeld_) paintsInRuns_ = false;
         FlushAll();
         if (ok && sync) ok = Sync();
         // Reading waits for poll(); whatever came meanwhile is handled first.
@@ -542,9 +544,9 @@ class WaylandDisplay final : public DisplayDriver {
       if (fds[1].revents & POLLIN) t_.DrainWake();
       if (fds[2].revents & POLLIN) Repeat();
       if (fds[3].revents & POLLIN) {
+        // The pass above the poll commits the held paint.
         std::uint64_t expirations;
-        ssize_t n = read(holdFd_, &expirations, sizeof expirations);
-        (void)n;  // the pass above the poll commits the held paint
+        holdRanOut = read(holdFd_, &expirations, sizeof expirations) == sizeof expirations;
       }
     }
     std::lock_guard<std::mutex> wlGuard(connectionLock_);
