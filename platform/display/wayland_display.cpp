@@ -8,6 +8,13 @@
 // connection is free, and that thread never waits for the display thread: when the connection
 // is busy the paint is left to the display thread.
 //
+// Every commit of new pels is answered by the compositor (the buffer it replaces is released),
+// and each answer wakes the display thread. A thread often releases paints in a run (the update
+// thread shows the clock and then the gauges, a fraction of a millisecond apart), so a paint may
+// be held for at most kPaintHold: the next paint commits both at once, and the display thread
+// commits it when none comes. A paint is held only while paints have been coming in runs, so a
+// lone paint costs no timer.
+//
 // Lock order: t_.lock (the queued requests) is never held while the connection is used;
 // connectionLock_ (every Wayland object) is taken before a surface's lock and never while
 // t_.lock is held. Input is delivered with neither held.
@@ -20,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -40,6 +48,8 @@ namespace {
 
 // How long ClipboardText() waits for another program to hand over its text.
 constexpr int kClipboardWaitMs = 1000;
+// How long a paint waits for the next one of its run: well under a frame of the screen.
+constexpr auto kPaintHold = std::chrono::milliseconds(4);
 
 struct Entry {
   WaylandWindowWish wish;
@@ -63,7 +73,8 @@ class WaylandDisplay final : public DisplayDriver {
   WaylandDisplay(std::unique_ptr<WaylandConnection> connection, InputSink* sink)
       : c_(std::move(connection)),
         sink_(sink),
-        repeatFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+        repeatFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+        holdFd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
     BindSeat();
     clipboard_ = std::make_unique<WaylandClipboard>(c_->display(), c_->dataDevices, seat_);
     // The seat's capabilities and keymap arrive before the first window.
@@ -85,6 +96,7 @@ class WaylandDisplay final : public DisplayDriver {
     if (!lost_) wl_display_flush(c_->display());
     c_.reset();
     close(repeatFd_);
+    close(holdFd_);
   }
 
   void AddTopLevel(HWND window, std::shared_ptr<Surface> surface, const TopLevelPlace& place,
@@ -148,9 +160,22 @@ class WaylandDisplay final : public DisplayDriver {
       return;
     }
     std::lock_guard<std::mutex> wlGuard(connectionLock_, std::adopt_lock);
+    auto now = std::chrono::steady_clock::now();
+    if (paintHeld_) {
+      // The run goes on: the held paint (of any window) goes out with this one.
+      FlushAll();
+      wl_display_flush(c_->display());
+      return;
+    }
     auto it = windows_.find(window.value);
     if (it == windows_.end() || it->second->surface() == nullptr) return;  // not shown yet
+    if (now - lastLonePaint_ < kPaintHold) {
+      paintsInRuns_ = true;  // this paint ends a run; the next run's first paint waits
+    } else if (paintsInRuns_ && HoldPaint()) {
+      return;
+    }
     if (it->second->Flush(false)) wl_display_flush(c_->display());
+    lastLonePaint_ = now;
   }
 
   void Settle() override {
@@ -194,6 +219,16 @@ class WaylandDisplay final : public DisplayDriver {
     change(it->second);
     it->second.changed = true;
     t_.Request();
+  }
+
+  // Leaves the dirty pels for the next paint of the run, or for the display thread once
+  // kPaintHold has passed. False when the timer cannot be set. Caller holds connectionLock_.
+  bool HoldPaint() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(kPaintHold).count();
+    itimerspec once{{0, 0}, {0, static_cast<long>(ns)}};
+    if (timerfd_settime(holdFd_, 0, &once, nullptr) != 0) return false;
+    paintHeld_ = true;
+    return true;
   }
 
   // ---- the seat ----------------------------------------------------------------------------
@@ -443,6 +478,7 @@ class WaylandDisplay final : public DisplayDriver {
   void Run() {
     pthread_setname_np(pthread_self(), "pmshell-wl");  // for per-thread figures
     wl_display* dpy = c_->display();
+    bool holdRanOut = false;
     for (;;) {
       std::uint64_t seen;
       bool sync;
@@ -463,6 +499,8 @@ class WaylandDisplay final : public DisplayDriver {
         std::lock_guard<std::mutex> wlGuard(connectionLock_);
         ok = wl_display_dispatch_pending(dpy) >= 0;
         ApplyRequests();
+        // No paint came to end the held one's run.
+        if (std::exchange(holdRanOut, false) && paintHeld_) paintsInRuns_ = false;
         FlushAll();
         if (ok && sync) ok = Sync();
         // Reading waits for poll(); whatever came meanwhile is handled first.
@@ -494,11 +532,12 @@ class WaylandDisplay final : public DisplayDriver {
           continue;
         }
       }
-      pollfd fds[3] = {
+      pollfd fds[4] = {
           {wl_display_get_fd(dpy), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
           {t_.wakeFd(), POLLIN, 0},
-          {repeatFd_, POLLIN, 0}};
-      poll(fds, 3, -1);
+          {repeatFd_, POLLIN, 0},
+          {holdFd_, POLLIN, 0}};
+      poll(fds, 4, -1);
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         if (wl_display_read_events(dpy) < 0) MarkLost();
       } else {
@@ -506,6 +545,11 @@ class WaylandDisplay final : public DisplayDriver {
       }
       if (fds[1].revents & POLLIN) t_.DrainWake();
       if (fds[2].revents & POLLIN) Repeat();
+      if (fds[3].revents & POLLIN) {
+        // The pass above the poll commits the held paint.
+        std::uint64_t expirations;
+        holdRanOut = read(holdFd_, &expirations, sizeof expirations) == sizeof expirations;
+      }
     }
     std::lock_guard<std::mutex> wlGuard(connectionLock_);
     windows_.clear();
@@ -570,8 +614,13 @@ class WaylandDisplay final : public DisplayDriver {
     }
   }
 
+  // Also commits a held paint. Caller holds connectionLock_.
   void FlushAll() {
     for (auto& [hwnd, w] : windows_) w->Flush(false);
+    if (!paintHeld_) return;
+    paintHeld_ = false;
+    itimerspec off{};
+    timerfd_settime(holdFd_, 0, &off, nullptr);
   }
 
   void CollectCloses() {
@@ -621,6 +670,7 @@ class WaylandDisplay final : public DisplayDriver {
   std::unique_ptr<WaylandConnection> c_;
   InputSink* sink_;
   int repeatFd_;
+  int holdFd_;  // ends a held paint's wait
   std::thread thread_;
   std::atomic<LONG> screenWidth_{1920}, screenHeight_{1080};
 
@@ -651,6 +701,11 @@ class WaylandDisplay final : public DisplayDriver {
   wl_surface* keyboardSurface_ = nullptr;
   wl_fixed_t pointerX_ = 0, pointerY_ = 0;
   int buttonsDown_ = 0;
+  // A paint waits for the next of its run (see the top of the file). A held paint that the
+  // display thread had to commit ends the holding until two paints come within kPaintHold.
+  bool paintHeld_ = false;
+  bool paintsInRuns_ = true;
+  std::chrono::steady_clock::time_point lastLonePaint_;
   bool rehome_ = false;            // a drag ended: panel windows go to the outputs that hold them
   double dragX_ = 0, dragY_ = 0;   // desktop pels of the pointer while a button is held
   std::uint32_t inputSerial_ = 0;  // the latest input's, for offering the clipboard
