@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <mutex>
+#include <string_view>
 
 #include "mail/mail_trust.h"
 
@@ -39,11 +40,24 @@ std::string FailureText(const ImapAddress& address, CURLcode code, const char* d
       return text + "the server refused STATUS for the mailbox " + address.mailbox +
              " (is it there?)";
     default:
-      return text + (*detail != '\0' ? detail : curl_easy_strerror(code));
+      return text + (*detail != '\0' ? WithoutConnectDuration(detail) : curl_easy_strerror(code));
   }
 }
 
 }  // namespace
+
+std::string WithoutConnectDuration(std::string detail) {
+  const std::string::size_type at = detail.find(" after ");
+  if (at == std::string::npos) return detail;
+  std::string::size_type end = at + 7;
+  while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
+  if (end == at + 7) return detail;
+  for (const std::string_view unit : {" milliseconds", " ms"}) {
+    if (detail.compare(end, unit.size(), unit) == 0)
+      return detail.erase(at, end + unit.size() - at);
+  }
+  return detail;
+}
 
 struct ImapSessionCallbacks {
   static size_t Collect(char* data, size_t size, size_t count, void* user) {

@@ -63,6 +63,11 @@ class ImapSession {
   std::string detail_;     // libcurl's words for a failure
 };
 
+// libcurl's words for a failure without the time the attempt took ("... after 3 ms: ...", "timed
+// out after 30001 milliseconds ..."), so that the same failure on a retry is the same reason,
+// said once.
+std::string WithoutConnectDuration(std::string detail);
+
 // A look on a session of its own, which ends with it.
 ImapOutcome AskImapStatus(const ImapAddress& address, const ImapLogin& login,
                           const std::atomic<bool>& stop, ImapStatus* status, std::string* why);

@@ -22,7 +22,8 @@
 // save read and write them while the update thread does not run. What they hold for a Maildir
 // folder or an IMAP mailbox is told in mail/mail_news.h; the memories of the last Maildir and
 // IMAP looks beside them are the check's own, also under MailNoticeLock.
-// An IMAP mailbox is asked by one ImapWatcher (mail/imap_watcher.h), which the mail module owns:
+// An IMAP mailbox is asked by one ImapWatcher (mail/imap_watcher.h), which the mail module owns and
+// makes through the IMAP module (mail/imap_module.h), loaded only for it:
 // the shell thread alone starts, replaces and stops it (FollowMailboxSettings at an attach and
 // when the eMail page is taken, StopFollowingMailbox at the detach, after the update thread's
 // pause), under the module's watcher lock; the minute's look reads its latest answer under that

@@ -2,35 +2,18 @@
 // asked for: a process on the headless display or on X never maps it or the Wayland libraries,
 // and asking for Wayland reaches the driver (which here finds no compositor).
 #include <gtest/gtest.h>
-#include <link.h>
 #include <stdlib.h>
 
 #include <string>
 
 #include "pm/win.h"
+#include "testclass/loaded_objects.h"
 #include "testclass/scratch_dir.h"
 #include "xvfb_server.h"
 
 namespace {
 
-// Whether a loaded object's file name holds `part`.
-bool Mapped(const char* part) {
-  struct Search {
-    const char* part;
-    bool found;
-  } search{part, false};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        if (info->dlpi_name != nullptr &&
-            std::string(info->dlpi_name).find(s->part) != std::string::npos) {
-          s->found = true;
-        }
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using testing_loaded::Mapped;
 
 TEST(WaylandModule, OnlyAWaylandDisplayLoadsTheDriverAndItsLibraries) {
   // A compositor socket that is not there.

@@ -84,7 +84,7 @@ TEST_F(Package, HoldsTheProgramsTheLibrariesTheirPagesAndTheirPapers) {
   for (const char* path :
        {"/usr/bin/pmshell", "/usr/bin/setclass", "/usr/bin/lumaris-setup",
         "/usr/lib/lumaris/libpmhost.so", "/usr/lib/lumaris/libpmhost-wayland.so",
-        "/usr/lib/lumaris/wplumars.dll",
+        "/usr/lib/lumaris/wplumars.dll", "/usr/lib/lumaris/libwplumars-imap.so",
         "/usr/lib/lumaris/wplumars.hlp", "/usr/lib/lumaris/wplumars.flm",
         "/usr/share/man/man1/pmshell.1.gz", "/usr/share/man/man1/setclass.1.gz",
         "/usr/share/man/man1/lumaris-setup.1.gz", "/usr/share/applications/lumaris.desktop",

@@ -97,9 +97,9 @@ TEST(SearchPaths, NoInstalledProgramOrLibrarySearchesTheCurrentFolder) {
   auto installed = testing_process::Run(
       {"/usr/bin/env", "cmake", "--install", build, "--prefix", prefix.path()}, prefix.path(), {});
   ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
-  // pmshell, setclass, libpmhost, wplumars.dll, the setup command's mail password helper, and
-  // the Wayland driver's module when built.
-  EXPECT_EQ(CheckTree(prefix.path()), 5 + LUMARIS_WAYLAND_MODULE);
+  // pmshell, setclass, libpmhost, wplumars.dll and its IMAP module, the setup command's mail
+  // password helper, and the Wayland driver's module when built.
+  EXPECT_EQ(CheckTree(prefix.path()), 6 + LUMARIS_WAYLAND_MODULE);
   // The programs find libpmhost beside the class library from wherever the tree lies.
   EXPECT_EQ(SearchPaths(prefix / "bin/pmshell"),
             std::vector<std::string>{"$ORIGIN/../lib/lumaris"});

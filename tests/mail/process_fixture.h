@@ -86,7 +86,8 @@ class ShellTest : public testing::Test {
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "lumaris");
     machine_ = testing_machine::WriteMachineFile(root_ / "machine", root_.path());
-    for (const char* name : {"wplumars.dll", "wplumars.flm"}) {
+    // The library with the files that it keeps beside itself, the IMAP watcher's module too.
+    for (const char* name : {"wplumars.dll", "wplumars.flm", "libwplumars-imap.so"}) {
       fs::copy_file(bin_ + "/" + name, root_ / ("lumaris/" + std::string(name)));
     }
   }

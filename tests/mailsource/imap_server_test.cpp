@@ -44,6 +44,25 @@ class ImapServerTest : public ::testing::Test {
   static inline std::string unavailable_;
 };
 
+// A refused or timed-out connect is one reason however long each attempt took, so it is said once.
+TEST(ImapFailureText, AConnectsDurationIsNotPartOfItsReason) {
+  const struct {
+    const char* detail;
+    const char* reason;
+  } cases[] = {
+      {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Connection refused",
+       "Failed to connect to 127.0.0.1 port 1: Connection refused"},
+      {"Failed to connect to 127.0.0.1 port 1 after 2718 ms: Couldn't connect to server",
+       "Failed to connect to 127.0.0.1 port 1: Couldn't connect to server"},
+      {"Operation timed out after 30001 milliseconds with 0 bytes received",
+       "Operation timed out with 0 bytes received"},
+      {"Resolving timed out after ms", "Resolving timed out after ms"},
+      {"the server said after all", "the server said after all"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutConnectDuration(c.detail), c.reason) << c.detail;
+}
+
 TEST_F(ImapServerTest, OneSessionAnswersOrSaysWhy) {
   enum Change { kNothing, kWrongPassword, kOtherCa, kNoCa, kPlainServer, kServerStopped };
   struct Case {
