@@ -27,15 +27,8 @@ command -v wmclock >/dev/null || { echo "$0: wmclock is missing: run tools/insta
 [[ -z $syscalls || $syscalls == syscalls ]] || { echo "$0: the 4th argument is \"syscalls\" or nothing" >&2; exit 2; }
 [[ -z $syscalls ]] || command -v strace >/dev/null || { echo "$0: strace is missing" >&2; exit 1; }
 
-work=$(mktemp -d)
+scratch_work
 chmod 755 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The programs run from a copy that any user can read, so that an ordinary user can run them.
 mkdir -p "$work/bin"

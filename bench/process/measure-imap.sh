@@ -13,14 +13,7 @@ source "$(dirname "$0")/built-pmshell.sh"
 seconds=${2:-600}
 [[ -x /usr/sbin/dovecot ]] || { echo "$0: dovecot is missing: run tools/install-deps --tests" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_work
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -94,7 +87,7 @@ EOF
 start_shell() {  # name [mailbox]
   local name=$1 mailbox=${2:-} lib=$work/$1
   mkdir -p "$lib/home"
-  cp "$bin/wplumars.dll" "$bin/wplumars.flm" "$lib/"
+  cp "$bin/wplumars.dll" "$bin/libwplumars-imap.so" "$bin/wplumars.flm" "$lib/"
   [[ -f $bin/wplumars.hlp ]] && cp "$bin/wplumars.hlp" "$lib/"
   if [[ -n $mailbox ]]; then
     { printf 'qxt\0\3\0\0\0\0\0\x24\x02\0\0\x13\0\0\0'; head -c 16 /dev/zero

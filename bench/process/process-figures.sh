@@ -21,6 +21,14 @@ scratch_desktop() {
   export DISPLAY=$display
 }
 
+# A scratch folder ($work) for scripts that start several processes: each one whose id is added
+# to `pids` is killed, and the folder removed, when the script ends.
+scratch_work() {
+  work=$(mktemp -d)
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
 # Run time in nanoseconds summed over all threads (finer than the tick counts of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }

@@ -94,7 +94,7 @@ TEST_F(Package, HoldsTheProgramsTheLibrariesTheirPagesAndTheirPapers) {
   }
   const std::string depends = ControlField("Depends");
   for (const char* dependency : {"libcairo2", "libx11-6", "libwayland-client0", "libxkbcommon0",
-                                  "fonts-urw-base35 | fonts-liberation2"}) {
+                                 "fonts-urw-base35 | fonts-liberation2"}) {
     EXPECT_NE(depends.find(dependency), std::string::npos) << depends;
   }
 }
