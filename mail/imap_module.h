@@ -1,8 +1,9 @@
 // The IMAP watcher is a module of its own, libwplumars-imap.so beside wplumars.dll, so that a panel
 // that watches a file, a Maildir folder or nothing never maps libcurl, libsecret and the TLS,
-// Kerberos and GLib libraries they bring. The mail watcher loads it the first time the mailbox
-// field names an IMAP mailbox while watching is on (imap_loader.cpp), and keeps it for the life of
-// the process. The module exports one function, which answers a table of the watcher's calls.
+// Kerberos and GLib libraries they bring. The mail watcher loads it (imap_loader.cpp, through
+// kernel/module_beside.h) the first time the mailbox field names an IMAP mailbox while watching
+// is on, and keeps it for the life of the process. The module exports one function, which
+// answers a table of the watcher's calls.
 #pragma once
 
 #include "mail/imap_watcher.h"

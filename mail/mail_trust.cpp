@@ -3,20 +3,20 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "kernel/whole_file.h"
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  *bytes = text.str();
-  return !in.bad();
+// Far above any certificate bundle (the system's is a few hundred kilobytes), so that a device or
+// a huge file named by mistake is refused rather than read.
+constexpr std::size_t kCertificateFileLimit = std::size_t{16} << 20;
+
+// A refused file (not a regular file, or too large) is told in `refusal`, not on standard error.
+bool ReadCertificates(const std::string& path, std::string* text, std::string* refusal) {
+  return pmhost::kernel::ReadWholeFile(path, text, kCertificateFileLimit, refusal) ==
+         pmhost::kernel::WholeFileRead::kRead;
 }
 
 // The user's own runtime folder where there is one (private, and emptied at logout), else the
@@ -33,14 +33,8 @@ bool WriteBundle(const std::string& text, std::string* path) {
   std::string pattern = PrivateFolder() + "/lumaris-mail-ca-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote <= 0) break;
-    done += static_cast<std::size_t>(wrote);
-  }
-  const bool whole = close(fd) == 0 && done == text.size();
-  if (!whole) {
+  const bool written = pmhost::kernel::WriteAll(fd, text);
+  if (close(fd) != 0 || !written) {
     unlink(pattern.c_str());
     return false;
   }
@@ -55,25 +49,28 @@ MailTrust::~MailTrust() {
 }
 
 bool MailTrust::Make(const std::string& systemFile, std::string* error) {
-  std::string systemText;
-  const bool haveSystem = !systemFile.empty() && ReadWholeFile(systemFile, &systemText);
   const char* extra = std::getenv("LUMARIS_MAIL_CA");
   if (extra == nullptr || *extra == '\0') {
-    // The bundle as it is; without one, libcurl's own choice (its folder) stands.
-    if (haveSystem) file_ = systemFile;
-    holdsSystem_ = haveSystem;
+    // The bundle as it is, named without being read; without one, libcurl's own choice (its
+    // folder) stands.
+    holdsSystem_ = !systemFile.empty() && access(systemFile.c_str(), R_OK) == 0;
+    if (holdsSystem_) file_ = systemFile;
     return true;
   }
-  std::string extraText;
-  if (!ReadWholeFile(extra, &extraText)) {
-    *error = std::string("cannot read LUMARIS_MAIL_CA's file ") + extra;
+  std::string extraText, refusal;
+  if (!ReadCertificates(extra, &extraText, &refusal)) {
+    // A refusal names the file and why.
+    *error = refusal.empty() ? std::string("cannot read LUMARIS_MAIL_CA's file ") + extra
+                             : "LUMARIS_MAIL_CA's file " + refusal;
     return false;
   }
+  std::string systemText, ignored;
+  holdsSystem_ = !systemFile.empty() && ReadCertificates(systemFile, &systemText, &ignored);
   if (!WriteBundle(systemText + "\n" + extraText, &file_)) {
     *error = "cannot write the mail CA bundle in " + PrivateFolder();
+    holdsSystem_ = false;
     return false;
   }
   written_ = true;
-  holdsSystem_ = haveSystem;
   return true;
 }

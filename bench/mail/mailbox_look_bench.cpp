@@ -114,6 +114,13 @@ bool ServerMailbox(benchmark::State& state, ImapAddress* address, ImapLogin* log
   return true;
 }
 
+// False, with the benchmark skipped saying why, unless the server answered.
+bool Answered(benchmark::State& state, ImapOutcome outcome, const std::string& why) {
+  if (outcome == ImapOutcome::Answered) return true;
+  state.SkipWithError(why.c_str());
+  return false;
+}
+
 void BM_MinuteLookImapServerUp(benchmark::State& state) {
   ImapAddress address;
   ImapLogin login;
@@ -146,10 +153,7 @@ void BM_ImapSession(benchmark::State& state) {
   std::string why;
   for (auto _ : state) {
     ImapStatus status;
-    if (AskImapStatus(address, login, stop, &status, &why) != ImapOutcome::Answered) {
-      state.SkipWithError(why.c_str());
-      return;
-    }
+    if (!Answered(state, AskImapStatus(address, login, stop, &status, &why), why)) return;
   }
 }
 BENCHMARK(BM_ImapSession)->Unit(benchmark::kMillisecond);
@@ -164,15 +168,9 @@ void BM_ImapSessionKept(benchmark::State& state) {
   ImapSession session(stop);
   std::string why;
   ImapStatus status;
-  if (session.Ask(address, login, &status, &why) != ImapOutcome::Answered) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!Answered(state, session.Ask(address, login, &status, &why), why)) return;
   for (auto _ : state) {
-    if (session.Ask(address, login, &status, &why) != ImapOutcome::Answered) {
-      state.SkipWithError(why.c_str());
-      return;
-    }
+    if (!Answered(state, session.Ask(address, login, &status, &why), why)) return;
   }
 }
 BENCHMARK(BM_ImapSessionKept)->Unit(benchmark::kMillisecond);

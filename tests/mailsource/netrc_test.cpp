@@ -3,9 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <optional>
-#include <utility>
-#include <vector>
 
 #include "mail/netrc_file.h"
 #include "source_fixture.h"
@@ -14,24 +11,7 @@ namespace {
 
 class NetrcTest : public sourcetest::DriveTest {
  protected:
-  void SetUp() override {
-    DriveTest::SetUp();
-    for (const char* name : {"NETRC", "HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    DriveTest::TearDown();
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  sourcetest::SavedEnvironment saved_{"NETRC", "HOME"};
 };
 
 TEST_F(NetrcTest, NetrcBeforeHome) {
